@@ -8,6 +8,9 @@ PACKAGES=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg genisoimage libdvdread-dev libdvdnav-dev lsdvd dvdauthor time
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+    qt6-base-dev qt6-multimedia-dev libplist-dev libburn-dev libtag1-dev
+    fonts-dejavu-core xvfb xauth
 )
 
 missing=()
