@@ -1,6 +1,7 @@
 // Base of every class that logs: printf-style lines, one process-wide lock per line.
 #pragma once
 
+#include <concepts>
 #include <string>
 
 #include "loggers.h"
@@ -18,9 +19,9 @@ public:
     // Never pass outside text as the format: use log("%s", text).
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The string form formats with a 20000-byte bound, like logDebug.
-    template <typename... Args> void log(const std::string& format, Args... args) {
-        logShort(format.c_str(), args...);
-    }
+    template <typename S, typename... Args>
+    requires std::same_as<S, std::string>
+    void log(const S& format, Args... args) { logShort(format.c_str(), args...); }
     void logDebug(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void logError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool doUserAbort();
