@@ -11,7 +11,9 @@ constexpr int kStringBuffer = 1048;
 // No DVD table holds anywhere near this many entries; a larger count is a damaged file.
 constexpr int64_t kMaxElements = 1 << 20;
 
-[[noreturn]] void fail(const std::string& text) { throw JXException(text.c_str()); }
+[[noreturn]] void fail(const std::string& text) {
+    throw JXException(text.c_str());
+}
 
 void moveTo(JXParser& parser, int64_t bit) {
     parser.bitPosition = static_cast<int32_t>(bit);
@@ -21,8 +23,8 @@ void moveTo(JXParser& parser, int64_t bit) {
 
 void jumpToByte(JXParser& parser, int64_t byte, const DVDFieldDesc& child) {
     if (byte < 0 || byte > parser.byteLength)
-        fail("Field " + child.name + " points to byte " + std::to_string(byte) + ", past the end of the data (" +
-             std::to_string(parser.byteLength) + " bytes)");
+        fail("Field " + child.name + " points to byte " + std::to_string(byte) +
+             ", past the end of the data (" + std::to_string(parser.byteLength) + " bytes)");
     moveTo(parser, byte * 8);
 }
 
@@ -48,7 +50,8 @@ int64_t minimumSize(const DVDFieldDesc& d) {
 
 } // namespace
 
-DVDField DVDFieldIO::readField(JXParser& parser, DVDFieldDesc& desc, DVDField* parent, MarkerPositions& markers) {
+DVDField DVDFieldIO::readField(JXParser& parser, DVDFieldDesc& desc, DVDField* parent,
+                               MarkerPositions& markers) {
     DVDField result(desc, false);
     result.filePosition = parser.bitPosition / 8;
     if (desc.marker) markers[desc.name] = result.filePosition;
@@ -66,7 +69,8 @@ DVDField DVDFieldIO::readField(JXParser& parser, DVDFieldDesc& desc, DVDField* p
         parser.string(n, text);
         if (desc.size > n) {
             int64_t end = static_cast<int64_t>(parser.bitPosition) + (desc.size - n) * 8;
-            if (end > static_cast<int64_t>(parser.byteLength) * 8) fail("Field " + desc.name + " runs past the data");
+            if (end > static_cast<int64_t>(parser.byteLength) * 8)
+                fail("Field " + desc.name + " runs past the data");
             moveTo(parser, end);
         }
         result.stringValue = reinterpret_cast<const char*>(text);
@@ -86,7 +90,8 @@ DVDField DVDFieldIO::readField(JXParser& parser, DVDFieldDesc& desc, DVDField* p
             if (countField) {
                 int32_t v = static_cast<int32_t>(static_cast<uint32_t>(countField->value));
                 if (desc.arraySize.useFormula != 0) {
-                    if (desc.arraySize.multiplier == 0) fail("Field " + desc.name + " has a count rule without multiplier");
+                    if (desc.arraySize.multiplier == 0)
+                        fail("Field " + desc.name + " has a count rule without multiplier");
                     v = static_cast<int32_t>((static_cast<int64_t>(v) + 1 - desc.arraySize.addend) /
                                              desc.arraySize.multiplier);
                 }
@@ -97,7 +102,8 @@ DVDField DVDFieldIO::readField(JXParser& parser, DVDFieldDesc& desc, DVDField* p
         int64_t each = minimumSize(desc.children[0]);
         int64_t remaining = parser.byteLength - parser.bitPosition / 8;
         if (count > kMaxElements || (each > 0 && count * each > remaining))
-            fail("Field " + desc.name + " counts " + std::to_string(count) + " entries, more than the data holds");
+            fail("Field " + desc.name + " counts " + std::to_string(count) +
+                 " entries, more than the data holds");
         result.children.reserve(static_cast<size_t>(count));
         for (int64_t i = 0; i < count; ++i)
             result.children.push_back(readField(parser, desc.children[0], &result, markers));

@@ -100,7 +100,8 @@ TEST(Reader, ByteOffsetsFromMarkersReturnAndRoundTrip) {
         EXPECT_EQ(e->getNamedInt("off"), v.getNamedArrayValue("entries", i)->getNamedInt("off"));
         EXPECT_EQ(e->filePosition, 2 + 4 * i); // read right after the previous pointer entry
     }
-    EXPECT_NE(std::string(logger.getString()).find("Will Return on Finish (The chain) - 6"), std::string::npos);
+    EXPECT_NE(std::string(logger.getString()).find("Will Return on Finish (The chain) - 6"),
+              std::string::npos);
     EXPECT_NE(std::string(logger.getString()).find("Return on Finish (The chain) - 6"), std::string::npos);
 }
 
@@ -119,7 +120,8 @@ TEST(Reader, DamagedBuffersThrowInsteadOfReadingOutside) {
     } catch (const JXException& e) {
         EXPECT_STREQ(e.message, "Unable to find marker");
     }
-    EXPECT_NE(std::string(logger.getString()).find("********** Unable to find Marker Field num"), std::string::npos);
+    EXPECT_NE(std::string(logger.getString()).find("********** Unable to find Marker Field num"),
+              std::string::npos);
 
     struct Case {
         const char* what;
@@ -130,7 +132,8 @@ TEST(Reader, DamagedBuffersThrowInsteadOfReadingOutside) {
         {"offset past the end", {0, 1, 0x7F, 0xFF, 0xFF, 0xF0}},
         {"offset to the very end", {0, 1, 0, 0, 0, 6}},
     };
-    for (const Case& c : cases) EXPECT_THROW(read(io, d, c.bytes), JXException) << c.what;
+    for (const Case& c : cases)
+        EXPECT_THROW(read(io, d, c.bytes), JXException) << c.what;
 
     DVDFieldDesc p = DVDFieldDesc::fieldsField("p", "");
     p.addIntField("ptr", "", 4);
