@@ -2,6 +2,15 @@
 
 #include <vector>
 
+namespace {
+
+DVDFieldDesc withDefault(DVDFieldDesc field, uint64_t value) {
+    field.defaultValue = value;
+    return field;
+}
+
+} // namespace
+
 void createVMGM_MAT(DVDFieldDesc& desc) {
     desc = DVDFieldDesc::fieldsField("vmgm_mat", "Video Manager Info Management Table");
     desc.addStringField(12, "", "Video Manager Identifier")->defaultString = "DVDVIDEO-VMG";
@@ -44,18 +53,10 @@ void createVMGM_MAT(DVDFieldDesc& desc) {
 void createVMG_PTT_SRPT(DVDFieldDesc& desc) {
     // Built from lists, so neither group records a placement rule.
     std::vector<DVDFieldDesc> fields;
-    DVDFieldDesc playbackType = DVDFieldDesc::intField(1, "playback_type", "Playback type");
-    playbackType.defaultValue = 0x3F;
-    fields.push_back(playbackType);
-    DVDFieldDesc angles = DVDFieldDesc::intField(1, "num_angles", "Number of video angles");
-    angles.defaultValue = 1;
-    fields.push_back(angles);
-    DVDFieldDesc chapters = DVDFieldDesc::intField(2, "num_chapters", "Number of chapters");
-    chapters.defaultValue = 1;
-    fields.push_back(chapters);
-    DVDFieldDesc parental = DVDFieldDesc::intField(2, "parental_mask", "Parental management mask");
-    parental.defaultValue = 0;
-    fields.push_back(parental);
+    fields.push_back(withDefault(DVDFieldDesc::intField(1, "playback_type", "Playback type"), 0x3F));
+    fields.push_back(withDefault(DVDFieldDesc::intField(1, "num_angles", "Number of video angles"), 1));
+    fields.push_back(withDefault(DVDFieldDesc::intField(2, "num_chapters", "Number of chapters"), 1));
+    fields.push_back(withDefault(DVDFieldDesc::intField(2, "parental_mask", "Parental management mask"), 0));
     fields.push_back(DVDFieldDesc::intField(1, "video_title_set", "Video title set having this video title"));
     fields.push_back(DVDFieldDesc::intField(1, "title_number", "Title number"));
     fields.push_back(DVDFieldDesc::intField(4, "sector_address", "Video title set sector address"));
