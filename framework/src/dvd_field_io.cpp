@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kSectorSize = 2048;
 
-[[noreturn]] void fail(const std::string& text) { throw JXException(text.c_str()); }
+[[noreturn]] void fail(const std::string& text) {
+    throw JXException(text.c_str());
+}
 
 // Counts go into fields of a few bytes; a value that does not fit would be written wrapped and
 // point players at the wrong place, so it is refused.
@@ -33,7 +35,9 @@ int DVDFieldIO::setOffsets(DVDField& field, int start) {
     int end = setOffsets(field, start, markers, pending);
     // A child left pending would keep position 0 and be written over the header.
     for (const DelayedMarker& entry : pending) {
-        if (entry.baseField) fail("Unable to place field " + entry.field->desc.name + ": its base marker is outside its group");
+        if (entry.baseField)
+            fail("Unable to place field " + entry.field->desc.name +
+                 ": its base marker is outside its group");
     }
     return end;
 }
@@ -50,7 +54,8 @@ int DVDFieldIO::setOffsets(DVDField& field, int position, MarkerMap& markers, De
         return position + field.desc.size;
     case Array: {
         int cur = position;
-        for (DVDField& element : field.children) cur = setOffsets(element, cur, markers, pending);
+        for (DVDField& element : field.children)
+            cur = setOffsets(element, cur, markers, pending);
         int a = field.desc.arraySize.alignment;
         if (a > 0 && cur % a != 0) cur = ((cur - 1) / a + 1) * a;
         return cur;
@@ -139,7 +144,8 @@ int DVDFieldIO::layoutGroup(DVDField& group, int position, MarkerMap& markers, D
 
 void DVDFieldIO::setLastBytes(DVDField& field) {
     if (field.desc.kind == Array) {
-        for (DVDField& element : field.children) setLastBytes(element);
+        for (DVDField& element : field.children)
+            setLastBytes(element);
         return;
     }
     if (field.desc.kind != Fields) return;
@@ -158,22 +164,28 @@ void DVDFieldIO::writeField(JXWriter& writer, DVDField& field) {
     switch (field.desc.kind) {
     case Int:
         writer.seek(field.filePosition);
-        if (field.desc.size <= 4) writer.u(field.desc.size * 8, static_cast<unsigned>(field.value));
-        else if (field.desc.size <= 8) writer.u64(field.desc.size * 8, static_cast<uint64_t>(field.value));
-        else fail("Field " + field.desc.name + " is wider than 8 bytes");
+        if (field.desc.size <= 4)
+            writer.u(field.desc.size * 8, static_cast<unsigned>(field.value));
+        else if (field.desc.size <= 8)
+            writer.u64(field.desc.size * 8, static_cast<uint64_t>(field.value));
+        else
+            fail("Field " + field.desc.name + " is wider than 8 bytes");
         break;
     case String: {
         writer.seek(field.filePosition);
         size_t n = field.stringValue.size();
-        if (field.desc.size >= 0 && n > static_cast<size_t>(field.desc.size)) n = static_cast<size_t>(field.desc.size);
-        for (size_t i = 0; i < n; ++i) writer.u(8, static_cast<uint8_t>(field.stringValue[i]));
+        if (field.desc.size >= 0 && n > static_cast<size_t>(field.desc.size))
+            n = static_cast<size_t>(field.desc.size);
+        for (size_t i = 0; i < n; ++i)
+            writer.u(8, static_cast<uint8_t>(field.stringValue[i]));
         break;
     }
     case Padding:
         break;
     case Array:
     case Fields:
-        for (DVDField& child : field.children) writeField(writer, child);
+        for (DVDField& child : field.children)
+            writeField(writer, child);
         break;
     }
 }

@@ -24,6 +24,7 @@ struct DelayedMarker {
 
 using MarkerMap = std::map<std::string, DVDField*>;
 using DelayedQueue = std::deque<DelayedMarker>;
+using MarkerPositions = std::map<std::string, int>;
 
 class DVDFieldIO : public JXLogging {
 public:
@@ -39,6 +40,10 @@ public:
     void writeField(JXWriter& writer, DVDField& field);
     // Writes the tree as a file of whole 2048-byte sectors, in one write.
     void writeFieldToFile(DVDField& field, std::unique_ptr<JXFileDescImpl>& file);
+
+    // Reads one described structure at the parser's position. The bytes come from outside (an
+    // existing disc), so every pointer, offset and count is checked against the buffer.
+    DVDField readField(JXParser& parser, DVDFieldDesc& desc, DVDField* parent, MarkerPositions& markers);
 
 private:
     int layoutGroup(DVDField& group, int position, MarkerMap& markers, DelayedQueue& pending);

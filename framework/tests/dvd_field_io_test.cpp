@@ -15,13 +15,6 @@ namespace {
 
 DVDFieldIO io;
 
-std::vector<uint8_t> writeToBuffer(DVDField& v, size_t size) {
-    std::vector<uint8_t> buffer(size, 0);
-    JXWriter w(buffer.data());
-    io.writeField(w, v);
-    return buffer;
-}
-
 TEST(Layout, FieldsFollowOneAnother) {
     DVDFieldDesc g = DVDFieldDesc::fieldsField("g", "");
     g.addIntField("a", "", 2);
@@ -96,7 +89,8 @@ TEST(Layout, DeferredChildrenGoAfterTheGroupOfTheirMarker) {
     chain.addIntField("c", "", 4);
     chain.addIntField("last_byte", "", 2);
     entry.addField(chain, DVDOffset("off", "num", OffsetByte, true));
-    DVDFieldDesc empty = DVDFieldDesc::arrayField("empty", "", ArraySize("n"), DVDFieldDesc::intField("x", "", 1));
+    DVDFieldDesc empty =
+        DVDFieldDesc::arrayField("empty", "", ArraySize("n"), DVDFieldDesc::intField("x", "", 1));
     entry.addIntField("n", "", 1);
     entry.addIntField("off2", "", 4);
     entry.addField(empty, DVDOffset("off2", "num", OffsetByte, true));
@@ -140,7 +134,8 @@ TEST(Layout, UnresolvableAndInvalidTreesThrow) {
     small.addIntField("count", "", 1);
     small.addArrayField("a", "", ArraySize("count"), DVDFieldDesc::intField("e", "", 1));
     DVDField s(small, true);
-    for (int i = 0; i < 256; ++i) s.getNamedValue("a")->appendElement();
+    for (int i = 0; i < 256; ++i)
+        s.getNamedValue("a")->appendElement();
     EXPECT_THROW(io.setOffsets(s, 0), JXException);
     s.getNamedValue("a")->children.pop_back();
     EXPECT_NO_THROW(io.setOffsets(s, 0));
