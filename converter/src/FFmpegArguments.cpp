@@ -210,8 +210,10 @@ bool FFmpegArguments::conversion(const MediaInfo& info, const ConversionRequest&
         return false;
     }
     if (!cropFits(info.video.front(), request.overrides)) {
-        error = "Cannot convert '" + request.source + "': the crop " + request.overrides.cropFilter() +
-                " is larger than the picture";
+        const StreamFacts& video = info.video.front();
+        error = "Cannot convert '" + request.source + "': the crop '" + request.overrides.cropFilter() +
+                "' does not fit the " + std::to_string(video.width) + "x" + std::to_string(video.height) +
+                " picture";
         return false;
     }
     plan = ConversionPlan();

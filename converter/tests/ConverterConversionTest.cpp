@@ -1,5 +1,6 @@
 // Conversions by preset, judged by ffprobe and by the bytes of the output.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QAudioOutput>
@@ -301,6 +302,36 @@ TEST(ConverterConversion, FailuresAnswerOnceWithAReasonAndLeaveNoOutput) {
             EXPECT_TRUE(MediaFixtures::list(folder).empty());
         }
     }
+}
+
+TEST(ConverterConversion, AWriteThatRunsOutOfRoomLeavesNoPartOfTheTitle) {
+    // The file size limit, which the child inherits, stands in for a full disk.
+    std::string source = MediaFixtures::longSmall();
+    std::string folder = MediaFixtures::newFolder("full");
+    RecordingDelegate delegate;
+    ConverterInterface converter(&delegate);
+    ASSERT_TRUE(converter.blockingRead(source));
+    rlimit size{}, core{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &size), 0);
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+    rlimit small = size;
+    small.rlim_cur = 256 * 1024;
+    rlimit noCore = core;
+    noCore.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    converter.startMatch("ntsc", folder, "TITLE-0");
+    bool answered = delegate.waitFor(1);
+    setrlimit(RLIMIT_FSIZE, &size);
+    setrlimit(RLIMIT_CORE, &core);
+    ASSERT_TRUE(answered);
+    auto answers = delegate.all();
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].error.has_value());
+    EXPECT_EQ(answers[0].error->code, kConverterToolFailed);
+    EXPECT_NE(answers[0].error->reason().find(source), std::string::npos) << answers[0].error->reason();
+    EXPECT_EQ(converter.getFinalFile(), "");
+    EXPECT_TRUE(MediaFixtures::list(folder).empty());
 }
 
 TEST(ConverterConversion, AConversionWithoutAReadFileFailsClearly) {

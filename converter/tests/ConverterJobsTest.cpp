@@ -98,6 +98,29 @@ TEST(ConverterJobs, EveryStartIsAnsweredExactlyOnceInOrder) {
     EXPECT_EQ(converter.getFinalFile(), folder + "/B.vob");
 }
 
+// Starts the still from inside the read's answer, as the production does.
+class ChainingDelegate : public RecordingDelegate {
+public:
+    std::string png;
+    void finishedRead(ConverterInterface& converter, const ConverterError* error) override {
+        RecordingDelegate::finishedRead(converter, error);
+        if (!error) converter.startThumbnail(png);
+    }
+};
+
+TEST(ConverterJobs, AnAnswerMayStartTheNextJob) {
+    ChainingDelegate delegate;
+    delegate.png = MediaFixtures::newFolder("chain") + "/tavlo-thumb-1.png";
+    ConverterInterface converter(&delegate);
+    converter.startRead(MediaFixtures::vga2997Silent());
+    ASSERT_TRUE(delegate.waitFor(2));
+    auto answers = delegate.all();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].kind, RecordingDelegate::Thumbnail);
+    EXPECT_FALSE(answers[1].error.has_value()) << answers[1].error->reason();
+    EXPECT_EQ(pngSize(MediaFixtures::readFile(delegate.png)).first, 640u);
+}
+
 TEST(ConverterJobs, CancelStopsTheConversionWithOneCancelledAnswer) {
     std::string folder = MediaFixtures::newFolder("cancel");
     RecordingDelegate delegate;
