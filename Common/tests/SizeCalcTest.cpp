@@ -1,5 +1,7 @@
 #include "SizeCalc.h"
 
+#include "GeometryPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
