@@ -103,14 +103,14 @@ QImage meadowBackground(int w, int h) {
     QImage image = canvas(w, h);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, h * 0.6);
+    QLinearGradient sky(0, 0, 0, h * 0.3);
     sky.setColorAt(0, QColor(120, 180, 235));
     sky.setColorAt(1, QColor(215, 235, 250));
     p.fillRect(image.rect(), sky);
     const QColor greens[] = {QColor(110, 170, 80), QColor(80, 145, 60), QColor(55, 115, 45)};
     for (int hill = 0; hill < 3; ++hill) {
         QPainterPath path;
-        const double base = h * (0.42 + 0.12 * hill);
+        const double base = h * (0.24 + 0.14 * hill);
         path.moveTo(0, h);
         for (int x = 0; x <= w; x += 4)
             path.lineTo(x, base + std::sin(x / double(w) * (3.0 + hill) + hill * 1.7) * h * 0.04);
