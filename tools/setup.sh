@@ -13,6 +13,7 @@ PACKAGES=(
     libplist-utils python3
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core fonts-liberation2 xvfb xauth
 )
 
 missing=()
