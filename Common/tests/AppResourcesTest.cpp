@@ -715,9 +715,15 @@ TEST_F(AppResourcesTest, RemoveSoundIsAShortWave) {
     ASSERT_GE(wav.size(), 44);
     EXPECT_EQ(wav.left(4), "RIFF");
     EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
-    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 20), 1); // PCM
-    const quint32 byteRate = qFromLittleEndian<quint32>(wav.constData() + 28);
-    const quint32 dataSize = qFromLittleEndian<quint32>(wav.constData() + 40);
+    auto littleEndian = [&wav](int offset, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= quint32(uchar(wav.at(offset + i))) << (8 * i);
+        return v;
+    };
+    EXPECT_EQ(littleEndian(20, 2), 1u); // PCM
+    const quint32 byteRate = littleEndian(28, 4);
+    const quint32 dataSize = littleEndian(40, 4);
     EXPECT_EQ(wav.mid(36, 4), "data");
     EXPECT_EQ(qsizetype(dataSize) + 44, wav.size());
     const double seconds = double(dataSize) / byteRate;
