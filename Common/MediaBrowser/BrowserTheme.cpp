@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "AppResources.h"
+
 namespace {
 
 struct Fallback {
@@ -9,7 +11,7 @@ struct Fallback {
     QColor colour;
 };
 
-// Used until the application's resources name these colours themselves.
+// Used when the application's theme does not name a colour.
 const Fallback kFallbacks[] = {
     {BrowserTheme::kGradientTop, QColor(232, 236, 242)},
     {BrowserTheme::kGradientBottom, QColor(198, 204, 214)},
@@ -19,6 +21,8 @@ const Fallback kFallbacks[] = {
 } // namespace
 
 QColor BrowserTheme::colour(const char* name) {
+    const QColor themed = AppResources::current().getColour(QString::fromLatin1(name));
+    if (themed.isValid()) return themed;
     for (const Fallback& fallback : kFallbacks)
         if (std::strcmp(fallback.name, name) == 0) return fallback.colour;
     return QColor(Qt::gray);

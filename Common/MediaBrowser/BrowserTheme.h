@@ -10,7 +10,7 @@ public:
     static constexpr char kGradientBottom[] = "browser.gradient.bottom";
     static constexpr char kBorder[] = "browser.border";
 
-    // The application's colour of that name; a colour of the browser's own when the resources
-    // hold none.
+    // The colour of that name in the application's theme ("theme.txt"); a colour of the browser's
+    // own when the theme holds none. Main thread.
     static QColor colour(const char* name);
 };

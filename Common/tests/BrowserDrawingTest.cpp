@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include "AppResources.h"
 #include "BrowserTheme.h"
 #include "FilterButtonCell.h"
 #include "FilterView.h"
@@ -208,6 +209,17 @@ TEST(ImageAndTextCell, DrawsTheIconLeftOfTheTextInAnOutline) {
     EXPECT_EQ(editor->geometry(), ImageAndTextCell::editorRect(row, QSize(16, 16)));
     EXPECT_TRUE(log.contains("editWithFrame - Movies"));
     delete editor;
+}
+
+} // namespace
+
+namespace {
+
+TEST(BrowserTheme, ColoursComeFromTheThemeWithFallbacks) {
+    test::application();
+    EXPECT_EQ(BrowserTheme::colour(BrowserTheme::kBorder), AppResources::current().getColour("browser.border"));
+    EXPECT_TRUE(AppResources::current().getColour("browser.border").isValid()) << "theme.txt names it";
+    EXPECT_TRUE(BrowserTheme::colour("browser.no.such.colour").isValid());
 }
 
 } // namespace
