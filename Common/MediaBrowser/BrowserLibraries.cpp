@@ -84,6 +84,10 @@ bool BrowserLibraries::addMediaFolder(const QUrl& folder) {
     return true;
 }
 
+void BrowserLibraries::append(std::unique_ptr<MediaLibrary> library) {
+    libraries.push_back(std::move(library));
+}
+
 std::unique_ptr<MediaLibrary> BrowserLibraries::removeMediaFolder(const QUrl& folder) {
     appLog(kRemovingLog, qUtf8Printable(folder.toString()));
     const QString path = folderPath(folder);

@@ -37,6 +37,8 @@ public:
     // path already there is not looked for). False, with nothing changed, for a URL that names no
     // folder path.
     bool addMediaFolder(const QUrl& folder);
+    // Appends a library of any other kind, remembering nothing.
+    void append(std::unique_ptr<MediaLibrary> library);
     // Takes out the first removable library whose root is that folder and the first equal entry of
     // "mediabrowser.folders"; later equal ones stay. The removed library is handed back, so the
     // caller decides when it goes (after the views have let go of it); null when none matched.
