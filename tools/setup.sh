@@ -10,6 +10,7 @@ PACKAGES=(
     ffmpeg genisoimage libdvdread-dev libdvdnav-dev lsdvd dvdauthor time
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
     qt6-base-dev qt6-multimedia-dev libplist-dev libburn-dev libtag1-dev
+    libplist-utils python3
     fonts-dejavu-core xvfb xauth
 )
 

@@ -1,0 +1,67 @@
+// The one application object of the test process, made on first use, and per-process folders for
+// everything the tests write through QStandardPaths and QSettings.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "ApplicationName.h"
+#include "MyApplication.h"
+
+namespace test {
+
+// A folder of this test process, removed when the process ends.
+inline QString processFolder() {
+    static QTemporaryDir folder(QDir::tempPath() + "/tavlo-tests-XXXXXX");
+    return folder.path();
+}
+
+// The support folder, settings and caches of the application go into the process folder, never into
+// the user's home.
+inline void isolateUserFolders() {
+    static const bool done = [] {
+        const QByteArray root = QFile::encodeName(processFolder());
+        setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+        setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+        QDir().mkpath(processFolder() + "/runtime");
+        QFile::setPermissions(processFolder() + "/runtime",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return true;
+    }();
+    (void)done;
+}
+
+inline MyApplication& application() {
+    static MyApplication* instance = [] {
+        isolateUserFolders();
+        QCoreApplication::setApplicationName(kApplicationName);
+        static int argc = 1;
+        static char name[] = "tavlo_tests";
+        static char* argv[] = {name, nullptr};
+        return new MyApplication(argc, argv); // lives as long as the process
+    }();
+    return *instance;
+}
+
+// Runs the main loop's pending work until `done` holds; false when it still does not after
+// `limitMs` (a bound against a hang, not a speed goal).
+inline bool processEventsUntil(const std::function<bool()>& done, int limitMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace test

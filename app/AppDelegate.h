@@ -1,0 +1,65 @@
+// The application's delegate for its whole life: the registered settings, the application-wide
+// burn lock, the list of burners, and the per-user folders.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QList>
+#include <QString>
+
+#include "BurnerDevice.h"
+#include "BurnerMonitor.h"
+#include "NotificationCenter.h"
+
+class BurnerService;
+class Settings;
+
+class AppDelegate {
+public:
+    // `burners` answers for the drives (LibburnService in the program, a fake in tests); the
+    // settings and the center are the process-wide ones unless given.
+    explicit AppDelegate(std::shared_ptr<BurnerService> burners, Settings* settings = nullptr,
+                         NotificationCenter* center = nullptr);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // Registers the settings' defaults and starts following the burners.
+    void
+    applicationWillFinishLaunching(std::chrono::milliseconds scanInterval = BurnerMonitor::kScanInterval);
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+
+    // The per-user support folder (AppDataLocation of the application); nothing creates it here.
+    static QString supportFolder();
+    // The support folder's "scratch" folder, created with its parents on every call (a failure is
+    // ignored and the path answered all the same). Safe from any thread.
+    static QString scratchPath();
+    // "<application name>.log" in the support folder. Creates nothing.
+    static QString logPath();
+    // Free 2048-byte blocks of the medium in `drive`; 0 with no medium or no answer. Safe from any
+    // thread.
+    static qint64 getDVDSize(const BurnerDevice& drive);
+
+    // The burn lock: with `take` NO only tests it; with YES takes it when free. Answers NO when held.
+    bool canStartBurn(bool take);
+    void endBurn();
+
+    // Whether some burner holds a medium with free blocks or burn speeds.
+    bool isDiskInserted() const;
+    // The burners announced so far, in the order they appeared.
+    const QList<BurnerDevice>& devices() const { return devices_; }
+    BurnerMonitor& burnerMonitor() { return monitor; }
+
+    void deviceAppeared(const Notification& notification);
+    void deviceDisappeared(const Notification& notification);
+
+private:
+    bool bBurning = false;
+    QList<BurnerDevice> devices_;
+    Settings& settings;
+    NotificationCenter& center;
+    BurnerMonitor monitor;
+    NotificationCenter::Token appearedToken;
+    NotificationCenter::Token disappearedToken;
+};
