@@ -110,7 +110,11 @@ public:
     void setVTSAttributes(const VideoTitleSet& vts, DVDField& record);
     // Replaces the named command array of tree by the n commands.
     void addCommands(DVDField& tree, const std::string& name, int n, const uint64_t* commands);
-    // Scans every VOB and computes every table of the disc into vmg and the title sets.
+    // Rebuilds the video manager's and every title set's values in full from their descriptions,
+    // so that a computation starts from the builders' defaults.
+    void resetTables();
+    // Scans every VOB and computes every table of the disc into vmg (the engine's own, reset)
+    // and the title sets.
     void calculateVMGIOffsets(DVDField& vmg);
     // The video manager's title menu chain into an element of "vtsm_lu.pgc_array".
     void construct_VMGM_PGC(DVDField& entry);
@@ -168,6 +172,10 @@ private:
     VideoTitleSet* titleSet(int vts);
     const VideoTitleSet* titleSet(int vts) const;
     VOBFile& menuVOBOrThrow(int vts);
+    // The named value of tree; throws JXException "Field <path> not found" when missing.
+    static DVDField& namedField(DVDField& tree, const std::string& path);
+    // The 32-bit playback time word at 30 frames (NTSC) or 25.
+    static uint32_t playbackTime(double seconds, bool ntsc);
     void storeCodes(VideoTitleSet& vts, VOBFile& vob, MovieFormat format, MovieRatio ratio, MovieSize size,
                     MovieAudioCodec audioCodec, MovieSampleRate sampleRate);
 };
