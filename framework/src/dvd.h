@@ -163,8 +163,9 @@ public:
     std::vector<VideoTitleSet> videoTitleSets; // element 0 is title set 1
     std::atomic<bool> bCancel{false};
     std::atomic<double> isoProgress{0.0};
-    bool bAutoStart = false;           // the disc starts with title 1 instead of the menu
-    uint64_t splitLimit = kSplitLimit; // bytes a title VOB part may hold; tests lower it
+    bool bAutoStart = false; // the disc starts with title 1 instead of the menu
+    // Bytes a title VOB part may hold before the copy goes on in the next part; tests lower it.
+    uint64_t splitLimit = kSplitLimit;
 
 private:
     void composeIFODescriptions();
