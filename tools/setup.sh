@@ -11,7 +11,8 @@ PACKAGES=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
     qt6-base-dev qt6-multimedia-dev libplist-dev libburn-dev libtag1-dev
     libplist-utils python3
-    fonts-dejavu-core xvfb xauth
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    fonts-dejavu-core fonts-liberation2 xvfb xauth
 )
 
 missing=()

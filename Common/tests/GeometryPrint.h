@@ -1,0 +1,16 @@
+// Readable geometry in test failure messages.
+#pragma once
+
+#include <ostream>
+
+#include "SizeCalc.h"
+
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
+inline void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+inline void PrintTo(const Size& s, std::ostream* os) {
+    *os << "(" << s.width << " x " << s.height << ")";
+}
