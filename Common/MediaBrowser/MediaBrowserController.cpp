@@ -88,6 +88,7 @@ void MediaBrowserController::setViews(QTreeView* outlineView, QAbstractItemView*
     for (QAbstractButton* button : {video, audio, image})
         if (button)
             connect(button, &QAbstractButton::clicked, this, [this, button] { filterButton(button); });
+    filterButton(nullptr);
 }
 
 void MediaBrowserController::setEnabled(bool enabled) {
@@ -150,7 +151,13 @@ void MediaBrowserController::removeMediaFolder(const QUrl& folder) {
     // `removed` goes here, after the outline has let go of its folders.
 }
 
-void MediaBrowserController::filterButton(QObject*) {}
+void MediaBrowserController::filterButton(QObject*) {
+    // The browser shows movies only: whatever was pressed, the buttons show the one filter.
+    const std::pair<QAbstractButton*, qint64> buttons[] = {
+        {btnVideo, MediaTypeMovies}, {btnAudio, MediaTypeMusic}, {btnImage, MediaTypeImages}};
+    for (auto [button, type] : buttons)
+        if (button) button->setChecked(button->isCheckable() && (typeFilter_ & type));
+}
 
 void MediaBrowserController::outlineViewSelectionDidChange(QTreeView* outlineView) {
     if (!outlineView) {

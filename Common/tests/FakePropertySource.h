@@ -23,8 +23,9 @@ struct FakeSourceState {
     QStringList noFrame;                 // paths without a frame
     QStringList durationReads;
     QStringList frames;
-    bool hold = false;
-    int held = 0; // calls waiting now
+    bool hold = false;       // holds readDuration calls
+    bool holdFrames = false; // holds movieFrame calls
+    int held = 0;            // calls waiting now
     int cancels = 0;
 
     // Waits (bounded) until `count` calls are held.
@@ -35,6 +36,7 @@ struct FakeSourceState {
     void release() {
         std::lock_guard guard(lock);
         hold = false;
+        holdFrames = false;
         changed.notify_all();
     }
 };
@@ -46,14 +48,15 @@ public:
     double readDuration(const QString& path) override {
         std::unique_lock guard(state->lock);
         state->durationReads << path;
-        wait(guard);
+        wait(guard, state->hold);
         auto found = state->durations.find(path);
         return found == state->durations.end() ? 0.0 : found->second;
     }
     QImage movieFrame(const QString& path) override {
         std::unique_lock guard(state->lock);
         state->frames << path;
-        if (state->noFrame.contains(path)) return QImage();
+        wait(guard, state->holdFrames);
+        if (cancelled || state->noFrame.contains(path)) return QImage();
         QImage frame(320, 240, QImage::Format_ARGB32_Premultiplied);
         frame.fill(Qt::red);
         return frame;
@@ -70,11 +73,11 @@ public:
     }
 
 private:
-    void wait(std::unique_lock<std::mutex>& guard) {
-        if (!state->hold) return;
+    void wait(std::unique_lock<std::mutex>& guard, const bool& holding) {
+        if (!holding) return;
         ++state->held;
         state->changed.notify_all();
-        state->changed.wait(guard, [&] { return !state->hold || cancelled; });
+        state->changed.wait(guard, [&] { return !holding || cancelled; });
         --state->held;
     }
 
