@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
+#include "DVDTextField.h"
 #include "InsertView.h"
+#include "NotificationNames.h"
 #include "OptionButton.h"
 #include "OptionButtonCell.h"
 #include "SmallButton.h"
@@ -160,4 +162,23 @@ TEST(OptionButton, DrawsItsTitleEmbossedRightOfItsPicture) {
     const QRect dark = inkBox(look, [](QColor c) { return c.alpha() > 200 && c.lightness() < 40; });
     ASSERT_FALSE(dark.isEmpty()) << "a black title is drawn";
     EXPECT_GE(dark.left(), int(button.titleRect().left()) + 7);
+}
+
+TEST(DVDTextField, TakingFocusPostsClickedAndStillEditsInPlace) {
+    test::application();
+    QWidget window;
+    auto* field = new DVDTextField(&window);
+    field->resize(200, 24);
+    EXPECT_EQ(field->focusPolicy(), Qt::ClickFocus) << "reached by a click, never by Tab";
+    EXPECT_FALSE(field->hasFrame());
+
+    test::PostRecorder clicked(notifications::kDVDTextFieldClicked);
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(field, &focus);
+    ASSERT_EQ(clicked.posts.size(), 1u);
+    EXPECT_EQ(clicked.posts[0].sender, field);
+    EXPECT_TRUE(clicked.posts[0].userInfo.isEmpty());
+
+    test::pressKey(field, Qt::Key_X, "x");
+    EXPECT_EQ(field->text(), "x") << "the field edits as usual";
 }
