@@ -1,15 +1,7 @@
-// Fonts and off-screen drawing need a GUI application object; the tests share one, made on first
-// use (QT_QPA_PLATFORM=offscreen keeps it off any display) and kept for the life of the process.
+// Fonts and off-screen drawing need a GUI application object; the tests share the one of the
+// test process (QT_QPA_PLATFORM=offscreen keeps it off any display).
 #pragma once
 
-#include <QApplication>
-#include <QCoreApplication>
+#include "TestApplication.h"
 
-inline void ensureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "tavlo_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+inline void ensureGuiApplication() { (void)test::application(); }
