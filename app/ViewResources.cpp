@@ -29,3 +29,8 @@ QFont ViewResources::font(const QString& family, bool bold, int pixelSize) {
     font.setPixelSize(std::max(1, pixelSize));
     return font;
 }
+
+QString ViewResources::formatted(const char* format, int value) {
+    // Only formats written in the code come here, never outside text.
+    return QString::asprintf(format, value);
+}

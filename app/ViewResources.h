@@ -20,6 +20,10 @@ public:
     // Replaces where pictures come from (tests); an empty provider goes back to the bundle.
     static void setImageProvider(ImageProvider provider);
 
+    // A text of the bundle filled with one whole number: `format` is the text's key and its
+    // default, a printf format with one %i (and %% for a percent sign).
+    static QString formatted(const char* format, int value);
+
     // A font of that family and weight sized in pixels; fontconfig stands in a similar installed
     // family when the named one is absent. A size below 1 gives 1.
     static QFont font(const QString& family, bool bold, int pixelSize);
