@@ -178,7 +178,7 @@ void DVDMovieView::paintEvent(QPaintEvent*) {
     } else {
         painter.fillRect(target, Qt::black);
         if (const int size = loadingFontSize(t.height); size > 0) {
-            const QFont font = ViewResources::font(kLoadingFontFamily, true, size);
+            const QFont font = ViewResources::font(kLoadingFont, size);
             const QSizeF measured = QFontMetricsF(font).size(Qt::TextSingleLine, kLoadingText);
             const Rect text{t.midX() - measured.width() / 2, t.midY() - measured.height() / 2,
                             measured.width(), measured.height()};

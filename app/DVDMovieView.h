@@ -27,7 +27,7 @@ class DVDMovieView : public QWidget {
 public:
     static constexpr const char* kRemoveImage = "remove-movie.png";
     static constexpr const char* kLoadingText = "Loading...";
-    static constexpr const char* kLoadingFontFamily = "Arial"; // drawn bold
+    static constexpr const char* kLoadingFont = "Arial Bold";
     static constexpr int kMaxLoadingFontSize = 24;
     static constexpr const char* kKeyLog = "DVDMovieView Key Pressed = %i";
     // Thumbnails are laid out for a 16:9 picture.

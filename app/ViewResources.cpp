@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MenuTemplate.h"
+#include "AppResources.h"
 
 namespace {
 
@@ -15,22 +15,21 @@ ViewResources::ImageProvider& provider() {
 
 QImage ViewResources::image(const QString& name) {
     if (provider()) return provider()(name);
-    // The bundle's pictures live among the Qt resources, found by name as the themes' art is.
-    return MenuTemplate::imageNamed(name);
+    return AppResources::current().image(name);
 }
 
 void ViewResources::setImageProvider(ImageProvider newProvider) {
     provider() = std::move(newProvider);
 }
 
-QFont ViewResources::font(const QString& family, bool bold, int pixelSize) {
-    QFont font(family);
-    font.setBold(bold);
-    font.setPixelSize(std::max(1, pixelSize));
-    return font;
+QString ViewResources::formatted(const char* format, int value) {
+    return AppResources::current().getString(format, format, value);
 }
 
-QString ViewResources::formatted(const char* format, int value) {
-    // Only formats written in the code come here, never outside text.
-    return QString::asprintf(format, value);
+QFont ViewResources::font(const QString& name, int pixelSize) {
+    const int size = std::max(1, pixelSize);
+    if (std::optional<QFont> installed = AppResources::fontNamed(name, size)) return *installed;
+    QFont fallback(name);
+    fallback.setPixelSize(size);
+    return fallback;
 }

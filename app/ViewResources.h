@@ -1,6 +1,6 @@
-// What the authoring views take from the bundle: pictures by name and the fonts they name by
-// family. One door, so the views never care where a picture comes from, and tests can hand in
-// pictures of known sizes.
+// What the authoring views take from the bundle (AppResources): pictures by name, texts filled by
+// the safe formatter and fonts named as the original platform names them. One door, so tests can
+// hand in pictures of known sizes.
 #pragma once
 
 #include <QFont>
@@ -20,11 +20,12 @@ public:
     // Replaces where pictures come from (tests); an empty provider goes back to the bundle.
     static void setImageProvider(ImageProvider provider);
 
-    // A text of the bundle filled with one whole number: `format` is the text's key and its
-    // default, a printf format with one %i (and %% for a percent sign).
+    // The string tables' text for `format` (the format itself when none has one), filled with one
+    // whole number by the safe formatter: "%i" takes the number, "%%" is a percent sign.
     static QString formatted(const char* format, int value);
 
-    // A font of that family and weight sized in pixels; fontconfig stands in a similar installed
-    // family when the named one is absent. A size below 1 gives 1.
-    static QFont font(const QString& family, bool bold, int pixelSize);
+    // A font by its platform name ("Arial Bold", "Lucida Grande Bold") sized in pixels: the
+    // installed metric-compatible family, or whatever fontconfig stands in for the name. A size
+    // below 1 gives 1.
+    static QFont font(const QString& name, int pixelSize);
 };

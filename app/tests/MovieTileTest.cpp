@@ -313,11 +313,10 @@ TEST_F(MovieTile, WithoutTemplateNothingIsDrawn) {
     EXPECT_FALSE(tile->titleFieldShown());
 }
 
-// A look for a person: three tiles of the bundled standard theme on its page (loading, loaded,
-// selected with a hover on its remove button), then the same page with titles off.
+// A look for a person, with the bundle's art: three tiles of the bundled standard theme on its page (loading,
+// loaded, selected with a hover on its remove button), then the same page with titles off.
 TEST(MovieTileLook, TilesOnTheStandardPage) {
     test::application();
-    test::ScopedImages images({{"remove-movie.png", test::solidImage(20, 20, QColor(200, 30, 30))}});
     MenuTemplateMulti menu(MenuTemplate::kDefaultTemplateFile, "standard");
     menu.setRatio(3);
     for (const bool titles : {true, false}) {

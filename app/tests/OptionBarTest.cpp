@@ -137,66 +137,10 @@ TEST(OptionBar, PassesValuesOnAndSignalsItsButtons) {
     EXPECT_EQ(clicks.posts[0].sender, &bar) << "the document observes the bar";
 }
 
-namespace {
-
-// Stand-in art for the bar's pictures while the bundle has none: a dark tiled strip, a bevelled
-// overlay, and gauge pieces coloured by state.
-QMap<QString, QImage> standInBarArt() {
-    QMap<QString, QImage> art;
-    QImage strip(8, OptionBarView::kBarHeight, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&strip);
-        QLinearGradient g(0, 0, 0, strip.height());
-        g.setColorAt(0, QColor(150, 150, 150));
-        g.setColorAt(1, QColor(105, 105, 105));
-        p.fillRect(strip.rect(), g);
-    }
-    art["controlbar_background.png"] = strip;
-    QImage overlay = test::solidImage(34, 35, Qt::transparent);
-    {
-        QPainter p(&overlay);
-        p.setPen(QPen(QColor(255, 255, 255, 160), 1));
-        p.drawRoundedRect(QRectF(1.5, 1.5, 31, 32), 3, 3);
-    }
-    art["controlbar_thumb_overlay.png"] = overlay;
-    const std::pair<const char*, QColor> states[] = {{"singlelayer", QColor(60, 170, 255)},
-                                                     {"duallayer", QColor(255, 170, 40)},
-                                                     {"chokkas", QColor(230, 50, 50)}};
-    for (const auto& [state, colour] : states) {
-        const QString s = state;
-        QImage icon = test::solidImage(24, 24, Qt::transparent);
-        {
-            QPainter p(&icon);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(colour);
-            p.setPen(Qt::white);
-            p.drawEllipse(QRectF(1, 1, 22, 22));
-            p.setBrush(Qt::black);
-            p.drawEllipse(QRectF(9, 9, 6, 6));
-        }
-        art["capacity_icon_" + s + ".png"] = icon;
-        // The pieces reach 3 beyond the bar above and below, and 4 at its ends.
-        const auto piece = [](int width, QColor fill) {
-            QImage image = test::solidImage(width, 22, Qt::transparent);
-            QPainter(&image).fillRect(0, 4, width, 14, fill);
-            return image;
-        };
-        art["capacity_" + s + "_leftcap.png"] = piece(6, colour.darker(130));
-        art["capacity_" + s + "_middle.png"] = piece(12, colour);
-        art["capacity_" + s + "_middleshadow.png"] = piece(4, colour.darker(200));
-        art["capacity_" + s + "_rightcap.png"] = piece(6, colour.darker(130));
-    }
-    art["capacity_background.png"] = test::solidImage(150, 16, QColor(40, 40, 40));
-    return art;
-}
-
-} // namespace
-
-// A look for a person: the bar at 0, 0.5, 0.994, 1.5 and dual-layer 0.7, with theme and
-// soundtrack pictures.
+// A look for a person, with the bundle's art: the bar at 0, 0.5, 0.994, 1.5 and dual-layer 0.7,
+// with theme and soundtrack pictures.
 TEST(OptionBarLook, FiveCapacities) {
     test::application();
-    test::ScopedImages pictures(standInBarArt());
     const std::pair<double, bool> capacities[] = {
         {0, true}, {0.5, true}, {0.994, true}, {1.5, true}, {0.7, false}};
     QImage look(1000, OptionBarView::kBarHeight * 5, QImage::Format_ARGB32_Premultiplied);
@@ -208,7 +152,7 @@ TEST(OptionBarLook, FiveCapacities) {
         bar.resize(1000, OptionBarView::kBarHeight);
         bar.show();
         bar.setTheme("Aurora", QImage(":/aurora-icon-small.png"));
-        QImage cover = test::solidImage(120, 120, QColor(200, 80, 160));
+        const QImage cover = test::solidImage(120, 120, QColor(200, 80, 160));
         bar.setSound("Summer Song", cover);
         bar.setShowMovieTitles(row % 2 == 0);
         bar.setCapacity(value);
