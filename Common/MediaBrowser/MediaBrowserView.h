@@ -38,7 +38,8 @@ public:
                      const BrowserPropertySourceFactory& sources, QWidget* parent = nullptr);
     ~MediaBrowserView() override;
 
-    // Enables or disables the outline, the list, the grid's selection and the filter buttons.
+    // Enables or disables the outline, the list, the grid's selection and the filter buttons. It
+    // hides QWidget::setEnabled on purpose: the panel itself stays enabled, so it keeps scrolling.
     void setEnabled(bool enabled);
     // The paths of the selected items, ascending.
     QStringList selectedItems() const;

@@ -153,13 +153,12 @@ TEST(OutlineMenu, OnlyARemovableRootHasOne) {
 
 // ---- The panel offscreen -------------------------------------------------------------------------
 
-// The events a real double click brings: press, release, the second press as a double click, release.
+// The events a real double click brings: press, release, the second press as a double click,
+// release. QTest::mouseDClick on a widget sends the double-click event alone.
 void doubleClick(QWidget* target, const QPoint& point) {
     QTest::mousePress(target, Qt::LeftButton, {}, point);
     QTest::mouseRelease(target, Qt::LeftButton, {}, point);
-    QMouseEvent second(QEvent::MouseButtonDblClick, point, target->mapToGlobal(point), Qt::LeftButton,
-                       Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &second);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, point);
     QTest::mouseRelease(target, Qt::LeftButton, {}, point);
 }
 
