@@ -14,11 +14,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "AppResources.h"
 #include "MarlLog.h"
 #include "NotificationNames.h"
 #include "OptionBackgroundView.h"
 #include "OptionWindow.h"
+#include "ViewResources.h"
 #include "createURL.h"
 
 namespace {
@@ -64,7 +64,7 @@ void makeFieldsOpaque(QWidget* child) {
 } // namespace
 
 OptionPopupView::OptionPopupView(QWidget* parent) : QWidget(parent) {
-    icon_ = AppResources::current().image(kDefaultIcon);
+    icon_ = ViewResources::image(kDefaultIcon);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(0, kShadowOffset);
@@ -283,7 +283,7 @@ void OptionPopupView::paintEvent(QPaintEvent*) {
     painter.drawLine(qtPoint({body.x, separator}, h), qtPoint({body.maxX(), separator}, h));
 
     // Header content: icon and title centred together.
-    const QFont font = AppResources::fontNamed(kTitleFont, kTitleSize).value_or(this->font());
+    const QFont font = ViewResources::font(kTitleFont, kTitleSize);
     const QFontMetricsF metrics(font);
     const Size titleSize{metrics.horizontalAdvance(title_), metrics.height()};
     const Size iconSize{double(icon_.width()), double(icon_.height())};

@@ -31,7 +31,7 @@ public:
     static constexpr char kDefaultTitle[] = "Themes";
     static constexpr char kDefaultIcon[] = "theme_icon.png";
     static constexpr char kTitleFont[] = "Lucida Grande Bold";
-    static constexpr double kTitleSize = 16;
+    static constexpr int kTitleSize = 16;
     static constexpr char kResignLog[] = "windowDidResignKey";
     static constexpr char kSuperviewLog[] = "SUPERVIEW = %s";
     static constexpr char kHiddenWindowLog[] = "Option popup: the document window is not shown; not opened";

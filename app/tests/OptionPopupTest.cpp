@@ -20,9 +20,15 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "OptionBackgroundView.h"
+#include "OptionBarView.h"
+#include "OptionButton.h"
 #include "OptionPopupGeometry.h"
 #include "OptionPopupView.h"
 #include "OptionWindow.h"
+#include "SoundView.h"
+#include "SoundtrackPlayer.h"
+#include "ThemeView.h"
+#include "ViewTestSupport.h"
 
 #include "../../Common/tests/LogCapture.h"
 #include "../../Common/tests/TestApplication.h"
@@ -568,4 +574,95 @@ TEST(OptionPopup, DrawsTheBodyArrowAndACentredHeader) {
     EXPECT_EQ(red.size(), QSize(20, 20));
     EXPECT_GE(text.left() - red.right() - 1, 9) << "a gap of 10 before the title";
     EXPECT_NEAR((red.left() + text.right()) / 2.0, 107, 2.5) << "icon and title centred together";
+}
+
+namespace {
+
+// A document window with the real option bar along its bottom, wide enough for all its controls.
+struct DocumentWithBar {
+    explicit DocumentWithBar(int height) {
+        window.resize(1000, height);
+        bar = new OptionBarView(&window);
+        bar->setGeometry(0, height - OptionBarView::kBarHeight, 1000, OptionBarView::kBarHeight);
+        window.show();
+    }
+    QWidget window;
+    OptionBarView* bar = nullptr;
+};
+
+class SilentPlayer : public SoundtrackPlayer {
+public:
+    void loadFile(const QString&) override {}
+    void play() override {}
+    void stop() override {}
+    void setVolume(double) override {}
+};
+
+} // namespace
+
+TEST(OptionPopup, TheThemeListPickedInThePopupClosesItBeforeTheChoiceArrives) {
+    test::application();
+    DocumentWithBar doc(600);
+    ThemeView themes;
+    themes.calculateFrame();
+    ASSERT_GT(themes.themeCount(), 1);
+    OptionPopupView popup;
+    popup.setChildView(&themes);
+    popup.setTitle("Themes");
+    popup.setIcon(QImage());
+
+    test::AllPosts posts;
+    bool closedWhenChosen = false;
+    NotificationCenter::Token watch = NotificationCenter::defaultCenter().addObserver(
+        notifications::kThemeSelected, &themes,
+        [&](const Notification&) { closedWhenChosen = !popup.isOpen(); });
+    EXPECT_TRUE(runPopup(&popup, doc.bar->btnTheme(), &doc.window, [&] {
+        EXPECT_EQ(popup.scrollView(), nullptr);
+        saveLook(&doc.window, "option-popup-themes");
+        test::enter(&themes, {10, 10});
+        test::sendMouse(&themes, QEvent::MouseMove, {100, 60}, Qt::NoButton); // row 1
+        test::click(&themes, {100, 60});
+    }));
+    EXPECT_TRUE(closedWhenChosen);
+    EXPECT_EQ(themes.selectedIndex(), 1);
+    EXPECT_EQ(themes.parentWidget(), nullptr);
+    const QStringList order = posts.names.filter(QRegularExpression("OptionPopupDone|ThemeSelected"));
+    ASSERT_GE(order.size(), 2);
+    EXPECT_EQ(order.mid(0, 2), (QStringList{"OptionPopupDone", "ThemeSelected"}));
+
+    // In a window too low for the list, it scrolls inside the cut popup.
+    DocumentWithBar low(360);
+    EXPECT_TRUE(runPopup(&popup, low.bar->btnTheme(), &low.window, [&] {
+        ASSERT_NE(popup.scrollView(), nullptr);
+        EXPECT_EQ(popup.geometry().top(), 50);
+        saveLook(&low.window, "option-popup-themes-scrolled");
+        popup.onPopupDone();
+    }));
+    EXPECT_EQ(themes.parentWidget(), nullptr);
+}
+
+TEST(OptionPopup, TheSoundtrackCardTakenOutOfThePopupReportsItsVolume) {
+    test::application();
+    DocumentWithBar doc(600);
+    SoundView card(nullptr, std::make_unique<SilentPlayer>());
+    card.setSoundtrack(QString());
+    card.setVolume(0.25);
+    OptionPopupView popup;
+    popup.setChildView(&card);
+    popup.setTitle("Menu Soundtrack");
+    popup.setIcon(QImage());
+
+    Posts volume(notifications::kVolumeChanged);
+    EXPECT_TRUE(runPopup(&popup, doc.bar->btnSound(), &doc.window, [&] {
+        EXPECT_EQ(card.parentWidget(), &popup);
+        saveLook(&doc.window, "option-popup-soundtrack");
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&doc.window, &deactivate);
+    }));
+    EXPECT_EQ(card.parentWidget(), nullptr);
+    std::vector<Notification> fromCard;
+    for (const Notification& n : volume.seen)
+        if (n.sender == &card && n.userInfo.contains(notifications::kVolumeKey)) fromCard.push_back(n);
+    ASSERT_EQ(fromCard.size(), 1u);
+    EXPECT_DOUBLE_EQ(fromCard[0].userInfo.value(notifications::kVolumeKey).toDouble(), 0.25);
 }
