@@ -15,6 +15,7 @@ constexpr char kFileManagerPath[] = "/org/freedesktop/FileManager1";
 constexpr char kShowItems[] = "org.freedesktop.FileManager1.ShowItems";
 constexpr char kMissingFile[] = "Cannot reveal %s: no such file";
 constexpr char kNoOpen[] = "Cannot open %s";
+constexpr char kNotWeb[] = "Not a web address: %s";
 
 bool openFolderOf(const QString& path) {
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
@@ -33,6 +34,11 @@ QString itemAddress(const QString& path) {
 } // namespace
 
 bool DesktopWorkspace::openURL(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
+        appLog(kNotWeb, url.toString().toUtf8().constData());
+        return false;
+    }
     if (QDesktopServices::openUrl(url)) return true;
     appLog(kNoOpen, url.toString().toUtf8().constData());
     return false;

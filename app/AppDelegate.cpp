@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "UserGuide.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
@@ -143,7 +145,7 @@ void AppDelegate::onAbout() {
 }
 
 void AppDelegate::showHelp() {
-    workspace_->openURL(QUrl(kUserGuideAddress));
+    workspace_->openURL(UserGuide::url(settings));
 }
 
 void AppDelegate::revealLogPath() {

@@ -20,9 +20,6 @@ class WorkspaceService;
 
 class AppDelegate {
 public:
-    // The online user guide, opened by the help menu and the capacity warning's more-info link.
-    static constexpr char kUserGuideAddress[] = "https://tavlo.example.org/tavlo-pro-user-guide";
-
     // `burners` answers for the drives (LibburnService in the program, a fake in tests); the
     // settings and the center are the process-wide ones unless given; `workspace` opens web pages
     // and reveals files (the desktop's unless given).

@@ -11,6 +11,7 @@
 
 #include "../../Common/tests/FakeBurnerService.h"
 #include "../../Common/tests/FakeWorkspace.h"
+#include "UserGuide.h"
 #include "../../Common/tests/TestApplication.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(AppDelegateActions, HelpOpensTheUserGuideAndTheLogFileIsRevealed) {
     const QUrl guide = d.workspace->opened.front();
     EXPECT_EQ(guide.path(), "/tavlo-pro-user-guide");
     EXPECT_EQ(guide.scheme(), "https");
-    EXPECT_EQ(guide, QUrl(AppDelegate::kUserGuideAddress));
+    EXPECT_EQ(guide, QUrl(QString(UserGuide::kDefaultAddress) + UserGuide::kPath));
 
     d.delegate.revealLogPath();
     EXPECT_EQ(d.workspace->revealed, QStringList{AppDelegate::logPath()});
