@@ -12,6 +12,7 @@
 #include "dvd_field.h"
 #include "dvd_field_io.h"
 #include "dvd_model.h"
+#include "highlight_image.h"
 #include "task_runner.h"
 
 class JXFileDescImpl;
@@ -60,6 +61,21 @@ public:
     int getMenuButtonCount(int vts) const;
     DVDButton& getMenuButton(int vts, int index);
     DVDButton& addMenuButton(int vts);
+
+    // The highlight of image inside the rectangle (DVD-frame pixels, cut to the image and the
+    // frame) as two sub-pictures of title set vts's menu VOB: stream 0 for a wide display, stream
+    // 1 for letterbox. Throws JXException when the set has no menu VOB, the rectangle misses the
+    // picture or the highlight is too detailed for a unit; then neither is added.
+    void addMenuSubPicture(int vts, const HighlightImage& image, double x, double y, double width,
+                           double height, const HighlightColours& colours,
+                           const double alphas[SubPicture::kPaletteSize]);
+    // A solid rectangle (every pixel value 3) as one sub-picture of the menu VOB.
+    void addMenuSubPicture(int vts, double x, double y, double width, double height,
+                           const HighlightColours& colours, const double alphas[SubPicture::kPaletteSize]);
+    // Title set 1's format decides the letterbox geometry of every menu.
+    bool menusAreNTSC() const {
+        return videoTitleSets.empty() || videoTitleSets.front().format == kMovieFormatNTSC;
+    }
 
     void setAutoStart(bool on) { bAutoStart = on; }
     bool getAutoStart() const { return bAutoStart; }
@@ -148,6 +164,8 @@ public:
     std::atomic<bool> bCancel{false};
     std::atomic<double> isoProgress{0.0};
     bool bAutoStart = false; // the disc starts with title 1 instead of the menu
+    // Bytes a title VOB part may hold before the copy goes on in the next part; tests lower it.
+    uint64_t splitLimit = kSplitLimit;
 
 private:
     void composeIFODescriptions();

@@ -97,8 +97,7 @@ uint32_t HighlightImage::rgb2yuv(const HighlightColour& colour) {
     return byteOf(luma) << 16 | byteOf(cr) << 8 | byteOf(cb);
 }
 
-std::array<uint32_t, HighlightImage::kPaletteSize>
-HighlightImage::palette(const std::array<std::optional<HighlightColour>, kPaletteSize>& colours) {
+std::array<uint32_t, HighlightImage::kPaletteSize> HighlightImage::palette(const HighlightColours& colours) {
     std::array<uint32_t, kPaletteSize> entries{};
     for (int i = 0; i < kPaletteSize; ++i)
         if (colours[i]) entries[i] = rgb2yuv(*colours[i]);

@@ -15,6 +15,9 @@ struct HighlightColour {
     double blue = 0;
 };
 
+// The highlight palette as the application hands it over: entries 0 to 15, any of them missing.
+using HighlightColours = std::array<std::optional<HighlightColour>, 16>;
+
 // A rectangle of whole pixels of the DVD frame, origin top left.
 struct HighlightArea {
     int x = 0;
@@ -67,8 +70,7 @@ public:
     // 0x00YYCrCb of a colour, each component times 255 truncated.
     static uint32_t rgb2yuv(const HighlightColour& colour);
     // The 16 palette entries; a missing colour gives 0.
-    static std::array<uint32_t, kPaletteSize>
-    palette(const std::array<std::optional<HighlightColour>, kPaletteSize>& colours);
+    static std::array<uint32_t, kPaletteSize> palette(const HighlightColours& colours);
 
     int width() const { return imageWidth; }
     int height() const { return imageHeight; }
