@@ -173,6 +173,8 @@ private:
     VideoTitleSet* titleSet(int vts);
     const VideoTitleSet* titleSet(int vts) const;
     VOBFile& menuVOBOrThrow(int vts);
+    // Reads a whole IFO file with its description; failures name the file.
+    DVDField readIFO(JXFileDescImpl& file, DVDFieldDesc& desc);
     // The named value of tree; throws JXException "Field <path> not found" when missing.
     static DVDField& namedField(DVDField& tree, const std::string& path);
     // The 32-bit playback time word at 30 frames (NTSC) or 25.
