@@ -29,6 +29,8 @@ constexpr const char* kPacketPastPack = "%s: the %s of the navigation pack at se
 constexpr const char* kTooManyButtons = "%s: %zu menu buttons, a navigation pack has room for %d";
 constexpr const char* kNavPacksMissed =
     "%s: %zu navigation packs not found where the scan put them (from sector %d); copied unchanged";
+constexpr const char* kNavPackMissing =
+    "%s: no navigation pack at sector %u where the scan put VOBU %zu; the pack is copied unchanged";
 constexpr const char* kSpreadInserted =
     "%s: %u sub-picture packs spread over %.6f s to keep the clock ahead of the next pack";
 
@@ -109,7 +111,8 @@ private:
     void closePart();
     void writePack(const uint8_t* pack);
     void copyPack(uint8_t* pack, long long index);
-    void rewriteNavPack(uint8_t* pack, int position, const VOBU& vobu, size_t j);
+    // True when the pack held a PCI and a DSI to rewrite.
+    bool rewriteNavPack(uint8_t* pack, int position, const VOBU& vobu, size_t j);
     void rewriteSystemHeader(uint8_t* pack, int from, int end);
     void writePacket(uint8_t* pack, int start, int end, DVDFieldDesc& desc, int size, const char* what,
                      const std::function<void(DVDField&)>& fill);
@@ -117,7 +120,8 @@ private:
     void fillDSI(DVDField& dsi, const VOBU& vobu, size_t j);
     void insertSubPictures(std::optional<double> nextSCR);
     uint64_t colourWord() const;
-    [[noreturn]] void fail(const char* format, const char* what = nullptr) const;
+    // The error for a PCI or DSI packet (what) that cannot hold its structure.
+    [[noreturn]] void packetPastPack(const char* what) const;
 
     DVD& dvd;
     VOBFile& vob;
@@ -141,20 +145,18 @@ private:
     double lastSCR = 0;
 };
 
-void VOBCopy::fail(const char* format, const char* what) const {
+void VOBCopy::packetPastPack(const char* what) const {
     char text[JXException::kMessageSize];
-    if (what)
-        std::snprintf(text, sizeof text, format, vob.path.c_str(), what, sector);
-    else
-        std::snprintf(text, sizeof text, format, vob.path.c_str());
+    std::snprintf(text, sizeof text, kPacketPastPack, vob.path.c_str(), what, sector);
     throw JXException(text);
 }
 
 void VOBCopy::openPart(int number) {
     const std::string name = vtsName(vts, number, kVOBExtension);
     parts.push_back(manager.getFile(name.c_str(), dir));
-    output = parts.back()->openWrite();
-    output->open();
+    JXByteStreamOut* stream = parts.back()->openWrite();
+    stream->open();
+    output = stream;
 }
 
 void VOBCopy::closePart() {
@@ -228,14 +230,16 @@ void VOBCopy::copyPack(uint8_t* pack, long long index) {
     unsigned muxRate = 0;
     dvd.readPackHeader(parser, lastSCR, muxRate);
     if (awaited < vob.vobus.size() && sector == static_cast<uint32_t>(vob.vobus[awaited].startSector)) {
-        if (parser.bytePosition < kWalkLimit)
-            rewriteNavPack(pack, parser.bytePosition, vob.vobus[awaited], awaited);
+        const bool rewritten = parser.bytePosition < kWalkLimit &&
+                               rewriteNavPack(pack, parser.bytePosition, vob.vobus[awaited], awaited);
+        if (!rewritten) dvd.log(kNavPackMissing, vob.path.c_str(), sector, awaited);
         ++awaited;
     }
     writePack(pack);
 }
 
-void VOBCopy::rewriteNavPack(uint8_t* pack, int position, const VOBU& vobu, size_t j) {
+bool VOBCopy::rewriteNavPack(uint8_t* pack, int position, const VOBU& vobu, size_t j) {
+    bool pci = false, dsi = false;
     while (position < kWalkLimit && position + kPacketHeader <= kPackSize) {
         if (pack[position] != 0 || pack[position + 1] != 0 || pack[position + 2] != 1) break;
         const uint8_t id = pack[position + 3];
@@ -245,15 +249,19 @@ void VOBCopy::rewriteNavPack(uint8_t* pack, int position, const VOBU& vobu, size
             rewriteSystemHeader(pack, body + kSystemHeaderFixed, std::min(end, kPackSize));
         } else if (id == kPrivateStream2Id && body < kPackSize) {
             const uint8_t substream = pack[body];
-            if (substream == kPCISubstream)
+            if (substream == kPCISubstream) {
                 writePacket(pack, body + 1, end, pciDesc, pciSize, "PCI",
-                            [&](DVDField& pci) { fillPCI(pci, vobu); });
-            else if (substream == kDSISubstream)
+                            [&](DVDField& tree) { fillPCI(tree, vobu); });
+                pci = true;
+            } else if (substream == kDSISubstream) {
                 writePacket(pack, body + 1, end, dsiDesc, dsiSize, "DSI",
-                            [&](DVDField& dsi) { fillDSI(dsi, vobu, j); });
+                            [&](DVDField& tree) { fillDSI(tree, vobu, j); });
+                dsi = true;
+            }
         }
         position = end;
     }
+    return pci && dsi;
 }
 
 void VOBCopy::rewriteSystemHeader(uint8_t* pack, int from, int end) {
@@ -267,7 +275,7 @@ void VOBCopy::rewriteSystemHeader(uint8_t* pack, int from, int end) {
 void VOBCopy::writePacket(uint8_t* pack, int start, int end, DVDFieldDesc& desc, int size, const char* what,
                           const std::function<void(DVDField&)>& fill) {
     // The tree covers size bytes from start; they must lie inside the packet and the pack.
-    if (end > kPackSize || start + size > end) fail(kPacketPastPack, what);
+    if (end > kPackSize || start + size > end) packetPastPack(what);
     DVDField tree(desc, true);
     fill(tree);
     dvd.setOffsets(tree, 0);

@@ -111,6 +111,28 @@ Bytes renderedSubPicture(const std::string& vob, int stream, const std::string& 
     return {};
 }
 
+// ffmpeg's sub-picture decoder draws stream 0 exactly where the image has a highlight pixel
+// inside the wide area, and stream 1 the same rows squeezed into the letterbox picture (NTSC).
+void expectDrawnAsHighlight(const std::string& vob, const HighlightImage& image, const HighlightArea& wide,
+                            const std::string& scratch) {
+    const int top = wide.y * 3 / 4 + 60, rows = wide.height * 3 / 4;
+    const auto shown = [&](int stream, int x, int y) {
+        if (x < wide.x || x >= wide.x + wide.width) return false;
+        if (stream == 0) return y >= wide.y && y < wide.y + wide.height && image.pixelValue(x, y) != 0;
+        return y >= top && y < top + rows && image.pixelValue(x, wide.y + 4 * (y - top) / 3) != 0;
+    };
+    for (int stream = 0; stream < 2; ++stream) {
+        SCOPED_TRACE("sub-picture stream " + std::to_string(stream));
+        const Bytes frame = renderedSubPicture(vob, stream, scratch);
+        ASSERT_EQ(frame.size(), 720u * 480 * 4);
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 720; ++x)
+                wrong += (frame[(static_cast<size_t>(y) * 720 + x) * 4 + 3] != 0) != shown(stream, x, y);
+        EXPECT_EQ(wrong, 0) << "pixels drawn differently from the highlight image";
+    }
+}
+
 // --- The disc being made ---------------------------------------------------------------------
 
 // A highlight image of the DVD frame's size: for each button a red frame 3 pixels wide around a
@@ -133,9 +155,9 @@ struct Highlight {
     HighlightImage image() const { return HighlightImage(rgba.data(), kWidth, kHeight, kWidth * 4); }
 };
 
-class VOBCopyTest : public testing::Test {
-protected:
-    VOBCopyTest() : manager(folder.path().c_str()) { videoTS = manager.createDirectory("VIDEO_TS"); }
+// One engine writing into a fresh VIDEO_TS folder.
+struct Disc {
+    Disc() : manager(folder.path().c_str()) { videoTS = manager.createDirectory("VIDEO_TS"); }
 
     VOBFile& addMenu(const std::string& path, MovieFormat format = kMovieFormatNTSC) {
         auto file = fileFor(path);
@@ -148,15 +170,10 @@ protected:
                         kMovieSampleRate48k);
         return dvd.videoTitleSets.back().vobs.back();
     }
-    DVDButton& addButton(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-        DVDButton& b = dvd.addMenuButton(1);
-        b.colour = 1;
-        b.x0 = x0, b.y0 = y0, b.x1 = x1, b.y1 = y1;
-        b.command = 0x7100000F00010000ull + dvd.getMenuButtonCount(1);
-        return b;
-    }
-    void copy(VOBFile& vob, int vts, int part) {
-        dvd.analyseVOB(vob, vob.format == kMovieFormatNTSC ? 30.0 : 25.0);
+    void scan(VOBFile& vob) { dvd.analyseVOB(vob, vob.format == kMovieFormatNTSC ? 30.0 : 25.0); }
+    // Scans the VOB first unless told not to (a test that changes the scan's results).
+    void copy(VOBFile& vob, int vts, int part, bool scanFirst = true) {
+        if (scanFirst) scan(vob);
         auto source = fileFor(vob.path);
         dvd.copyVOB(vob, source, vts, part, manager, *videoTS);
     }
@@ -168,6 +185,17 @@ protected:
     DVD dvd{&logger};
     JXFileManagerStd manager;
     std::unique_ptr<JXFileDescImpl> videoTS;
+};
+
+class VOBCopyTest : public testing::Test, protected Disc {
+protected:
+    DVDButton& addButton(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        DVDButton& b = dvd.addMenuButton(1);
+        b.colour = 1;
+        b.x0 = x0, b.y0 = y0, b.x1 = x1, b.y1 = y1;
+        b.command = 0x7100000F00010000ull + dvd.getMenuButtonCount(1);
+        return b;
+    }
 };
 
 // Alphas of the palette: value 0 clear, the frame and inside opaque, selection colours half.
@@ -294,25 +322,7 @@ TEST_F(VOBCopyTest, MenuVOBReadsBackInLibdvdreadAndFFmpeg) {
     EXPECT_EQ(subtitlePackets, 2) << firstPTS;
     EXPECT_EQ(runTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}), "");
 
-    // ffmpeg's sub-picture decoder draws stream 0 exactly where the image has a highlight pixel
-    // inside the rectangle, and stream 1 the same rows squeezed into the letterbox picture.
-    const HighlightImage image = highlight.image();
-    const auto shown = [&](int stream, int x, int y) {
-        if (stream == 0) return x >= 85 && x < 615 && y >= 85 && y < 415 && image.pixelValue(x, y) != 0;
-        const int top = 85 * 3 / 4 + 60, rows = 330 * 3 / 4;
-        return x >= 85 && x < 615 && y >= top && y < top + rows &&
-               image.pixelValue(x, 85 + 4 * (y - top) / 3) != 0;
-    };
-    for (int stream = 0; stream < 2; ++stream) {
-        SCOPED_TRACE("sub-picture stream " + std::to_string(stream));
-        const Bytes frame = renderedSubPicture(path, stream, folder.path("sub.rgba"));
-        ASSERT_EQ(frame.size(), 720u * 480 * 4);
-        int wrong = 0;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 720; ++x)
-                wrong += (frame[(static_cast<size_t>(y) * 720 + x) * 4 + 3] != 0) != shown(stream, x, y);
-        EXPECT_EQ(wrong, 0) << "pixels drawn differently from the highlight image";
-    }
+    expectDrawnAsHighlight(path, highlight.image(), {85, 85, 530, 330}, folder.path("sub.rgba"));
 }
 
 // --- Synthetic streams for the exact cases -----------------------------------------------------
@@ -392,22 +402,14 @@ TEST_F(VOBCopyTest, InsertedPacksCarryEachUnitInItsPackCountExactly) {
     for (bool withPTS : {true, false}) {
         for (uint32_t length : lengths) {
             SCOPED_TRACE(std::to_string(length) + " bytes, first PTS " + (withPTS ? "90000" : "0"));
-            TempFolder scratch;
-            JXFileManagerStd files(scratch.path().c_str());
-            auto dir = files.createDirectory("VIDEO_TS");
-            DVD engine(nullptr);
-            auto file = fileFor(synthetic(scratch.path("in.vob"), 3, 2, withPTS));
-            engine.addMenuVOB(1, file, kMovieFormatNTSC, kMovieRatio16x9, kMovieSize720, kMovieAudioAC3,
-                              kMovieSampleRate48k);
-            VOBFile& vob = engine.videoTitleSets[0].vobs[0];
+            Disc disc;
+            VOBFile& vob = disc.addMenu(synthetic(disc.folder.path("in.vob"), 3, 2, withPTS));
             attachUnit(vob, length, 1);
             attachUnit(vob, 2016 + 2024 - length % 2024, 2); // a second unit, stream 0x21
-            engine.analyseVOB(vob, 30.0);
-            auto source = fileFor(vob.path);
-            engine.copyVOB(vob, source, 1, 0, files, *dir);
+            disc.copy(vob, 1, 0);
 
             const Bytes in = readFileBytes(vob.path);
-            const Bytes out = readFileBytes(scratch.path("VIDEO_TS/VTS_01_0.VOB"));
+            const Bytes out = disc.bytes("VTS_01_0.VOB");
             ASSERT_EQ(out.size(), vob.size);
             const uint32_t inserted = vob.subPictureSectors();
             EXPECT_TRUE(std::equal(in.begin() + 2 * kPack, in.begin() + 3 * kPack,
@@ -442,8 +444,8 @@ TEST_F(VOBCopyTest, FFmpegReassemblesTheInsertedUnits) {
     attachUnit(menu, 2016, 4);
     copy(menu, 1, 0);
     const std::string packets =
-        runTool("ffprobe", {"-v", "error", "-select_streams", "s", "-show_entries",
-                            "packet=pts,size", "-of", "csv=p=0", written("VTS_01_0.VOB")});
+        runTool("ffprobe", {"-v", "error", "-select_streams", "s", "-show_entries", "packet=pts,size", "-of",
+                            "csv=p=0", written("VTS_01_0.VOB")});
     std::vector<std::string> lines;
     std::istringstream text(packets);
     for (std::string line; std::getline(text, line);)
@@ -452,6 +454,271 @@ TEST_F(VOBCopyTest, FFmpegReassemblesTheInsertedUnits) {
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines[0], "90000,2016");
     EXPECT_EQ(lines[1], "90000,5000");
+}
+
+// --- Splitting --------------------------------------------------------------------------------
+
+TEST_F(VOBCopyTest, TitleVOBGoesOnInTheNextPartPastTheLimit) {
+    EXPECT_EQ(dvd.splitLimit, 1073739776u) << "one sector short of 1 GiB";
+    // VOBUs of 3 packs, optionally one more pack at the end; the limit holds 6 packs.
+    struct Case {
+        const char* name;
+        int units;
+        bool extraPack;
+        int part;
+        std::vector<size_t> partPacks;
+    };
+    const Case cases[] = {
+        {"exactly the limit stays one part", 2, false, 1, {6}},
+        {"one pack more starts part 2", 2, true, 1, {6, 1}},
+        {"every further limit starts another part", 5, false, 1, {6, 6, 3}},
+        {"parts are numbered on from the first", 4, false, 3, {6, 6}},
+        {"a menu VOB is never split", 5, true, 0, {16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disc disc;
+        disc.dvd.splitLimit = 6 * kPack;
+        PackBuilder builder;
+        for (int u = 0; u < c.units; ++u) {
+            builder.navPack(0.5 * u);
+            builder.videoPack(0.5 * u + 0.001, 90000 + 45000 * u, 1);
+            builder.videoPack(0.5 * u + 0.002, std::nullopt, 1);
+        }
+        if (c.extraPack) builder.paddingPack(0.5 * c.units);
+        const std::string input = builder.write(disc.folder.path("in.vob"));
+        VOBFile& vob = c.part == 0 ? disc.addMenu(input) : disc.addTitle(1, input);
+        disc.copy(vob, 1, c.part);
+
+        Bytes all;
+        for (size_t i = 0; i < c.partPacks.size(); ++i) {
+            const Bytes part = disc.bytes(vtsName(1, c.part + static_cast<int>(i), "VOB"));
+            EXPECT_EQ(part.size(), c.partPacks[i] * kPack) << "part " << c.part + i;
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        EXPECT_FALSE(std::filesystem::exists(
+            disc.written(vtsName(1, c.part + static_cast<int>(c.partPacks.size()), "VOB"))));
+        EXPECT_EQ(all.size(), readFileBytes(vob.path).size()) << "nothing lost or added";
+        // The sector numbers run on across the parts.
+        std::string warnings;
+        const std::vector<NavPack> navs = readNavPacks(all, warnings);
+        ASSERT_EQ(navs.size(), static_cast<size_t>(c.units));
+        for (const NavPack& nav : navs) {
+            EXPECT_EQ(nav.dsi.dsi_gi.nv_pck_lbn, nav.sector);
+            EXPECT_EQ(nav.pci.pci_gi.nv_pck_lbn, nav.sector);
+        }
+    }
+}
+
+// --- The data search information ----------------------------------------------------------------
+
+TEST_F(VOBCopyTest, SearchPointersFollowTheUnitsTimesAndVideo) {
+    VOBFile& title = addTitle(1, synthetic(folder.path("in.vob"), 30, 1));
+    scan(title);
+    ASSERT_EQ(title.vobus.size(), 30u);
+    // Units exactly 0.5 s apart in both clocks; video only in the even ones.
+    for (size_t k = 0; k < title.vobus.size(); ++k) {
+        VOBU& vobu = title.vobus[k];
+        vobu.firstPTS = 90000 + 45000 * k;
+        vobu.hasVideo = k % 2 == 0;
+        vobu.firstAudioOffset = static_cast<int32_t>(k % 3);
+        vobu.firstRefEnd = 1;
+    }
+    copy(title, 1, 1, false);
+    Bytes out = bytes("VTS_01_1.VOB");
+    std::string warnings;
+    const std::vector<NavPack> navs = readNavPacks(out, warnings);
+    EXPECT_EQ(warnings, "");
+    ASSERT_EQ(navs.size(), 30u);
+
+    constexpr uint32_t kNone = 0x3FFFFFFF, kNoVideo = 0xBFFFFFFF, kFlag = 0x80000000;
+    const vobu_sri_t& first = navs.front().dsi.vobu_sri;
+    const vobu_sri_t& last = navs.back().dsi.vobu_sri;
+    EXPECT_EQ(first.next_vobu, kFlag | 2);
+    EXPECT_EQ(first.prev_vobu, kNone);
+    EXPECT_EQ(first.next_video, kFlag | 4);
+    EXPECT_EQ(first.prev_video, kNoVideo);
+    EXPECT_EQ(last.next_vobu, kNone);
+    EXPECT_EQ(last.prev_vobu, kFlag | 2);
+    EXPECT_EQ(last.next_video, kNoVideo);
+    EXPECT_EQ(last.prev_video, kFlag | 2);
+    // Threshold m (0.5 s steps to 7.5 s, then 10, 30, 60, 120 s) sits in entry 18 - m; each
+    // search starts after the unit the one before found, and only a unit past the threshold counts.
+    for (int m = 0; m < 15; ++m) {
+        EXPECT_EQ(first.fwda[18 - m], kFlag | (2 * (m + 2))) << "forward " << 0.5 * (m + 1) << " s";
+        EXPECT_EQ(last.bwda[18 - m], kFlag | (2 * (m + 2))) << "backward " << 0.5 * (m + 1) << " s";
+        EXPECT_EQ(first.bwda[18 - m], kNone);
+        EXPECT_EQ(last.fwda[18 - m], kNone);
+    }
+    EXPECT_EQ(first.fwda[3], kFlag | 42) << "10 s: the first unit more than 10 s on";
+    EXPECT_EQ(last.bwda[3], kFlag | 42);
+    for (int entry = 0; entry < 3; ++entry) {
+        EXPECT_EQ(first.fwda[entry], kNone) << "30, 60 and 120 s lie beyond the 14.5 s of the VOB";
+        EXPECT_EQ(last.bwda[entry], kNone);
+    }
+    for (size_t j = 0; j < navs.size(); ++j) {
+        const NavPack& nav = navs[j];
+        EXPECT_EQ(nav.dsi.synci.a_synca[0], j % 3);
+        EXPECT_EQ(nav.dsi.dsi_gi.vobu_1stref_ea, 1u);
+        EXPECT_EQ(nav.dsi.dsi_gi.vobu_ea, 1u);
+        EXPECT_EQ(nav.dsi.sml_pbi.vob_v_s_s_ptm, 90000u);
+        // A VOB without buttons gets the PCI's time fields only.
+        EXPECT_EQ(nav.pci.hli.hl_gi.hli_ss, 0);
+        EXPECT_EQ(nav.pci.hli.hl_gi.btn_ns, 0);
+    }
+    // Playback times from the VOB's first PTS (PCI) and from the navigation pack's clock (DSI).
+    EXPECT_EQ(navs[4].pci.pci_gi.e_eltm.second, 0x02);
+    EXPECT_EQ(navs[4].pci.pci_gi.e_eltm.frame_u, 0xC0) << "frame 0 at 30 frames a second";
+    EXPECT_EQ(navs[5].dsi.dsi_gi.c_eltm.second, 0x02);
+    EXPECT_EQ(navs[5].dsi.dsi_gi.c_eltm.frame_u, 0xC0 | 0x14) << "frame 14 of the half second";
+
+    // A VOB whose units all lack video has no video pointers at all.
+    for (VOBU& vobu : title.vobus)
+        vobu.hasVideo = false;
+    copy(title, 1, 2, false);
+    Bytes silent = bytes("VTS_01_2.VOB");
+    for (const NavPack& nav : readNavPacks(silent, warnings)) {
+        EXPECT_EQ(nav.dsi.vobu_sri.next_video, kNoVideo);
+        EXPECT_EQ(nav.dsi.vobu_sri.prev_video, kNoVideo);
+    }
+}
+
+// --- Menus without pictures, too many buttons, damaged navigation packs --------------------------
+
+TEST_F(VOBCopyTest, ButtonsWithoutSubPicturesKeepTheFixedColoursAndPALLetterbox) {
+    VOBFile& menu = addMenu(synthetic(folder.path("in.vob"), 3, 2), kMovieFormatPAL);
+    addButton(10, 100, 50, 300);
+    addButton(60, 120, 90, 140);
+    copy(menu, 1, 0);
+    Bytes out = bytes("VTS_01_0.VOB");
+    EXPECT_EQ(out.size(), readFileBytes(menu.path).size()) << "no sub-picture packs to insert";
+    std::string warnings;
+    const std::vector<NavPack> navs = readNavPacks(out, warnings);
+    ASSERT_EQ(navs.size(), 3u);
+    for (const NavPack& nav : navs) {
+        EXPECT_EQ(nav.pci.hli.btn_colit.btn_coli[0][0], 0xA7410000u);
+        EXPECT_EQ(nav.pci.hli.btn_colit.btn_coli[0][1], 0xB8520000u);
+        EXPECT_EQ(nav.pci.hli.btn_colit.btn_coli[2][1], 0xB8520000u);
+        EXPECT_EQ(nav.pci.hli.hl_gi.btn_ns, 2);
+        EXPECT_EQ(nav.pci.hli.btnit[18].y_start, 100u * 3 / 4 + 72);
+        EXPECT_EQ(nav.pci.hli.btnit[19].y_end, 140u * 3 / 4 + 72);
+        EXPECT_EQ(nav.pci.hli.btnit[1].y_end, 140u);
+        EXPECT_EQ(nav.pci.hli.btnit[2].y_end, 0u) << "the entries after the buttons stay empty";
+    }
+}
+
+TEST_F(VOBCopyTest, NineteenthButtonIsRefusedBeforeAnythingIsWritten) {
+    VOBFile& menu = addMenu(synthetic(folder.path("in.vob"), 2, 1));
+    for (int i = 0; i < 19; ++i)
+        addButton(10, 10 + 20 * i, 50, 25 + 20 * i);
+    const std::string message = messageOf([&] { copy(menu, 1, 0); });
+    EXPECT_NE(message.find(menu.path), std::string::npos) << message;
+    EXPECT_NE(message.find("19 menu buttons"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(written("VTS_01_0.VOB")));
+}
+
+// A navigation pack whose PCI and DSI packets have the given lengths (after the length fields).
+Bytes navPackWithLengths(uint32_t pciLength, uint32_t dsiLength) {
+    Bytes pack = PackBuilder::packHeader(0.0);
+    const Bytes systemHeader = {0x00, 0x00, 0x01, 0xBB, 0x00, 0x0C, 0x80, 0x04, 0xE1,
+                                0x04, 0xE1, 0xFF, 0xB9, 0xE0, 0xE8, 0xBD, 0xE0, 0x3A};
+    pack.insert(pack.end(), systemHeader.begin(), systemHeader.end());
+    for (auto [length, substream] : {std::pair{pciLength, 0}, std::pair{dsiLength, 1}}) {
+        const Bytes header = {0x00,
+                              0x00,
+                              0x01,
+                              0xBF,
+                              static_cast<uint8_t>(length >> 8),
+                              static_cast<uint8_t>(length),
+                              static_cast<uint8_t>(substream)};
+        pack.insert(pack.end(), header.begin(), header.end());
+        pack.resize(std::min(pack.size() + length - 1, kPack), 0x00);
+    }
+    pack.resize(kPack, 0x00);
+    return pack;
+}
+
+TEST_F(VOBCopyTest, NavigationPacketRunningPastThePackIsAnErrorNamingTheVOB) {
+    struct Case {
+        const char* name;
+        uint32_t pciLength, dsiLength;
+        const char* packet;
+    };
+    const Case cases[] = {
+        {"a PCI packet too short for the PCI", 200, 1018, "PCI"},
+        {"a DSI that starts too late to fit", 1500, 498, "DSI"},
+        {"a DSI packet whose length runs past the pack", 980, 1400, "DSI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disc disc;
+        PackBuilder builder;
+        builder.navPack(0.0).videoPack(0.01, 90000, 1);
+        builder.rawPack(navPackWithLengths(c.pciLength, c.dsiLength)).videoPack(0.51, 135000, 1);
+        VOBFile& vob = disc.addTitle(1, builder.write(disc.folder.path("damaged.vob")));
+        disc.scan(vob);
+        ASSERT_EQ(vob.vobus.size(), 2u);
+        const std::string message = messageOf([&] { disc.copy(vob, 1, 1, false); });
+        EXPECT_EQ(message,
+                  vob.path + ": the " + c.packet + " of the navigation pack at sector 2 runs past the pack");
+        EXPECT_FALSE(std::filesystem::exists(disc.written("VTS_01_1.VOB")))
+            << "a half-written VOB is not left behind";
+    }
+}
+
+TEST_F(VOBCopyTest, NavigationPackNotWhereTheScanPutItIsCopiedUnchangedAndLogged) {
+    VOBFile& title = addTitle(1, synthetic(folder.path("in.vob"), 4, 1));
+    scan(title);
+    // Unit 2 is looked for on its video pack, unit 3 past the end of the VOB.
+    title.vobus[2].startSector += 1;
+    title.vobus[3].startSector = 100;
+    copy(title, 1, 1, false);
+    const Bytes in = readFileBytes(title.path);
+    Bytes out = bytes("VTS_01_1.VOB");
+    ASSERT_EQ(out.size(), in.size());
+    EXPECT_FALSE(std::equal(in.begin(), in.begin() + kPack, out.begin())) << "unit 0 is rewritten";
+    EXPECT_FALSE(std::equal(in.begin() + 2 * kPack, in.begin() + 3 * kPack, out.begin() + 2 * kPack));
+    EXPECT_TRUE(std::equal(in.begin() + 4 * kPack, in.end(), out.begin() + 4 * kPack)) << "the rest is not";
+    EXPECT_EQ(logger.count(title.path + ": no navigation pack at sector 5 where the scan put VOBU 2"), 1);
+    EXPECT_EQ(
+        logger.count(title.path + ": 1 navigation packs not found where the scan put them (from sector 100)"),
+        1);
+}
+
+// --- A busy highlight ------------------------------------------------------------------------------
+
+TEST_F(VOBCopyTest, BusyHighlightKeepsTheClockBehindTheNextPackAndDecodes) {
+    VOBFile& menu = addMenu(vobFixture("ntsc_menu.mpg"));
+    addButton(0, 100, 719, 125);
+    // Every pixel differs from its neighbours: nearly 10 KB of run codes for 26 lines.
+    Highlight highlight;
+    for (int y = 100; y < 126; ++y)
+        for (int x = 0; x < 720; ++x) {
+            uint8_t* p = &highlight.rgba[(static_cast<size_t>(y) * Highlight::kWidth + x) * 4];
+            const int value = (x + y) % 3; // black, green, red
+            p[0] = value == 2 ? 255 : 0;
+            p[1] = value == 1 ? 255 : 0;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    const auto alphas = highlightAlphas();
+    dvd.addMenuSubPicture(1, highlight.image(), 0, 100, 720, 26, highlightColours(), alphas.data());
+    const uint32_t inserted = menu.subPictureSectors();
+    ASSERT_GT(inserted, 8u) << "enough packs to pass the next pack's clock at 0.2 ms each";
+    copy(menu, 1, 0);
+    const Bytes in = readFileBytes(menu.path);
+    const Bytes out = bytes("VTS_01_0.VOB");
+    ASSERT_EQ(out.size(), menu.size);
+    for (uint32_t sector = 1; sector < 2 + inserted; ++sector)
+        EXPECT_LT(packSCR(out.data() + sector * kPack), packSCR(out.data() + (sector + 1) * kPack))
+            << "sector " << sector;
+    EXPECT_EQ(packSCR(out.data() + (2 + inserted) * kPack), packSCR(in.data() + 2 * kPack));
+    EXPECT_EQ(logger.count(menu.path + ": " + std::to_string(inserted) + " sub-picture packs spread over "),
+              1);
+
+    const std::string path = written("VTS_01_0.VOB");
+    EXPECT_EQ(runTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}), "");
+    expectDrawnAsHighlight(path, highlight.image(), {0, 100, 720, 26}, folder.path("sub.rgba"));
 }
 
 } // namespace
