@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "MarlDVD.h"
+#include "engine_fixtures.h"
 #include "scratch_folder.h"
 
 struct FacadeReport {
@@ -146,3 +147,79 @@ private:
     int height;
     std::vector<uint8_t> pixels;
 };
+
+// A menu disc as the production authors it through the facade: the menu VOB in title set 1,
+// one button per title (its rectangle grown by 10, joined in a ring left and right), the
+// highlight drawn around each button with the theme's palette, and each title in a set of its
+// own.
+struct DiscTitle {
+    std::string fixture; // a make_fixtures.sh file
+    int audioCodec = MarlDVD::kAudioAC3;
+};
+struct MenuDisc {
+    int format = MarlDVD::kFormatNTSC;
+    std::string menu = "ntsc_menu.mpg";
+    std::vector<DiscTitle> titles;
+    bool autoStart = false;
+    std::optional<std::string> volume;
+};
+
+// The button rectangles of a disc with `count` titles, in a row across the frame.
+inline std::vector<MarlRect> menuButtons(int count, int frameHeight) {
+    std::vector<MarlRect> rects;
+    for (int i = 0; i < count; ++i)
+        rects.push_back({40.0 + 220.0 * i, frameHeight / 2.0 - 60, 200, 120});
+    return rects;
+}
+
+// The smallest rectangle holding both.
+inline MarlRect unite(const MarlRect& a, const MarlRect& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    const double left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const double right = std::max(a.x + a.width, b.x + b.width),
+                 bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+inline MarlRect grow(const MarlRect& r, double by) {
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+// Authors the disc into folder and, when iso is given, its image. Returns the first failure's
+// report, or none.
+inline std::optional<DVDError> authorMenuDisc(const MenuDisc& disc, const std::string& folder,
+                                              const std::string& iso = "") {
+    RecordingDelegate reports;
+    MarlDVD dvd(&reports);
+    dvd.setAutoStart(disc.autoStart);
+    const int height = disc.format == MarlDVD::kFormatNTSC ? 480 : 576;
+    dvd.addMenuVOB(vobFixture(disc.menu), 1, disc.format, MarlDVD::kRatio16x9, MarlDVD::kSize720,
+                   MarlDVD::kAudioAC3, MarlDVD::kSampleRate48k);
+
+    const int count = static_cast<int>(disc.titles.size());
+    const std::vector<MarlRect> thumbs = menuButtons(count, height);
+    HighlightDrawing drawing(720, height);
+    MarlRect highlight{};
+    for (int i = 0; i < count; ++i) {
+        drawing.frame(thumbs[i]);
+        const MarlRect button = grow(thumbs[i], 10);
+        highlight = unite(highlight, button);
+        const int number = dvd.addMenuButton(button, 1, i + 1, 1);
+        // up and down stay on the button; left and right go round the row
+        dvd.setButtonJoins(1, number, number, number, number == 1 ? count : number - 1,
+                           number == count ? 1 : number + 1);
+    }
+    if (count > 0)
+        dvd.addMenuSubPicture(drawing.view(), grow(highlight, 15), 1, themeColours(), themeAlphas());
+    for (int i = 0; i < count; ++i)
+        dvd.addTitleVOB(vobFixture(disc.titles[i].fixture), i + 1, 1, disc.format, MarlDVD::kRatio16x9,
+                        MarlDVD::kSize720, disc.titles[i].audioCodec, MarlDVD::kSampleRate48k);
+    if (disc.volume) dvd.setVolumeName(*disc.volume);
+
+    dvd.startWriteDVD(folder);
+    if (!reports.waitFor(1)) return DVDError{"test", 0, {{"error", "no report of the DVD write"}}};
+    if (reports.last().error || iso.empty()) return reports.last().error;
+    dvd.startWriteISO(iso, folder);
+    if (!reports.waitFor(2)) return DVDError{"test", 0, {{"error", "no report of the ISO write"}}};
+    return reports.last().error;
+}
