@@ -454,6 +454,37 @@ TEST_F(IFOTest, TimeMapEntriesWhereTheSecondChanges) {
     }
 }
 
+// Title VOBs after the first continue the title VOBU map and cell table after the sectors
+// before them; the time map marks the last entry of each VOB.
+TEST_F(IFOTest, LaterTitleVOBsContinueTheTitleTables) {
+    DVD engine(nullptr);
+    VideoTitleSet& set = engine.videoTitleSets.emplace_back();
+    set.ifo = DVDField(engine.vtsDesc, true);
+    for (int v = 0; v < 2; ++v) {
+        VOBFile& title = set.vobs.emplace_back();
+        for (int k = 0; k < 3; ++k) {
+            VOBU& vobu = title.vobus.emplace_back();
+            vobu.startSector = 10 * k;
+            vobu.sectorCount = 10;
+            vobu.scr = 1.0 * k;
+        }
+        title.size = 2048 * 30 - 100; // rounds up to 30 sectors
+    }
+    set.titleSectors = 60;
+    engine.calculateVTSOffsets(0);
+    std::vector<int64_t> starts;
+    for (const DVDField& entry : set.ifo.getNamedValue("vts_vobu_admap.vob_sectors")->children)
+        starts.push_back(entry.value);
+    EXPECT_EQ(starts, (std::vector<int64_t>{0, 10, 20, 30, 40, 50}));
+    EXPECT_EQ(set.ifo.getNamedValue("vts_c_adt.cells")->getArrayValue(0)->getNamedInt("end_sector"), 59);
+    std::vector<int64_t> times;
+    DVDField& map = *set.ifo.getNamedValue("vts_tmapt.tmaps")->getArrayValue(0);
+    for (const DVDField& entry : map.getNamedValue("tmap.sector_offsets")->children)
+        times.push_back(entry.value);
+    const int64_t last = 0x80000000u;
+    EXPECT_EQ(times, (std::vector<int64_t>{10, last | 20, 10, last | 20}));
+}
+
 // libdvdread opens each title set's IFO as written, with and without a menu VOB, without a
 // complaint, and reads back what was built.
 TEST_F(ChainTest, LibdvdreadReadsTheTitleSets) {

@@ -191,6 +191,23 @@ TEST_F(ScanTest, LengthsPastThePackEndTheWalk) {
     }
 }
 
+// The video stream is searched across its packets: a picture coding extension whose start
+// code is cut by the end of a packet is still counted.
+TEST_F(ScanTest, StartCodesCutBetweenPacketsAreFound) {
+    const std::vector<uint8_t> extension = {0x00, 0x00, 0x01, 0xB5, 0x8F, 0xFF};
+    for (size_t cut : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(cut);
+        PackBuilder stream;
+        stream.navPack(0.0).videoPack(0.01, 3003, 1).audioPack(0.015);
+        stream.videoPackEndingWith(0.02, std::vector<uint8_t>(extension.begin(), extension.begin() + cut));
+        stream.videoPackStartingWith(0.03, std::vector<uint8_t>(extension.begin() + cut, extension.end()));
+        VOBFile vob = scan(stream);
+        ASSERT_EQ(vob.vobus.size(), 1u);
+        EXPECT_EQ(vob.vobus[0].firstRefEnd, 4) << "the second picture's pack holds its identifier";
+        EXPECT_EQ(vob.vobus[0].secondRefEnd, 0);
+    }
+}
+
 TEST_F(ScanTest, MissingFileAndBadPackStartAreErrors) {
     VOBFile missing;
     missing.path = scratch.file("none.vob");

@@ -185,6 +185,10 @@ TEST_F(VMGTest, SectorsRoundUpPerVOBAndCountAManagerMenu) {
     EXPECT_EQ(dvd.videoTitleSets[1].titleSectors, 524289);
     const int64_t S = dvd.vmg.sectorSize();
     EXPECT_EQ(dvd.vmg.getNamedInt("vmgm_mat.sector_vmgm_vobs"), S);
+    // Still the four tables: no menu cell table or VOBU map for VIDEO_TS.VOB.
+    EXPECT_EQ(dvd.vmg.getNamedInt("vmgm_mat.sector_vmgm_c_adt"), 0);
+    EXPECT_EQ(dvd.vmg.getNamedInt("vmgm_mat.sector_vmgm_vobu_admap"), 0);
+    EXPECT_EQ(dvd.vmg.children.size(), 4u);
     EXPECT_EQ(dvd.vmg.getNamedInt("vmgm_mat.last_sector_vmg"), 2 * S + 4 - 1);
     EXPECT_EQ(title(0).getNamedInt("sector_address"), 2 * S + 4);
     EXPECT_EQ(dvd.videoTitleSets[1].ifo.getNamedInt("vtsi_mat.last_sector_vts"),

@@ -37,6 +37,19 @@ public:
         return add(pesPack(scr, 0xE0, pts, payload));
     }
 
+    // A video pack whose packet ends with the given payload bytes (0xFF before them), so that
+    // a start code can be cut between this pack and the next.
+    PackBuilder& videoPackEndingWith(double scr, const std::vector<uint8_t>& tail) {
+        std::vector<uint8_t> payload(kPackSize - 14 - 6 - 3 - tail.size(), 0xFF);
+        payload.insert(payload.end(), tail.begin(), tail.end());
+        return add(pesPack(scr, 0xE0, std::nullopt, payload));
+    }
+
+    // A video pack whose payload begins with the given bytes.
+    PackBuilder& videoPackStartingWith(double scr, const std::vector<uint8_t>& head) {
+        return add(pesPack(scr, 0xE0, std::nullopt, head));
+    }
+
     // An audio pack: private stream 1 (AC-3, with its sub-stream byte) or MPEG audio 0xC0.
     PackBuilder& audioPack(double scr, uint8_t streamId = 0xBD) {
         std::vector<uint8_t> payload = {0x80, 0x01, 0x00, 0x01};
