@@ -425,7 +425,9 @@ TEST_F(VOBCopyTest, InsertedPacksCarryEachUnitInItsPackCountExactly) {
                     ASSERT_EQ(pack.fault, "") << "unit " << k << " pack " << p;
                     EXPECT_EQ(pack.substream, 0x20 + k);
                     EXPECT_EQ(pack.pts.has_value(), p == 0) << "the PTS goes on each unit's first pack only";
-                    if (pack.pts) EXPECT_EQ(*pack.pts, withPTS ? 90000u : 0u);
+                    if (pack.pts) {
+                        EXPECT_EQ(*pack.pts, withPTS ? 90000u : 0u);
+                    }
                     // 0.2 ms a pack: 18 ticks, give or take the truncation of the clock.
                     const uint64_t expected = pack1SCR + 18 * (sector - 1);
                     EXPECT_NEAR(static_cast<double>(pack.scr), static_cast<double>(expected), 1.0);
@@ -719,6 +721,44 @@ TEST_F(VOBCopyTest, BusyHighlightKeepsTheClockBehindTheNextPackAndDecodes) {
     const std::string path = written("VTS_01_0.VOB");
     EXPECT_EQ(runTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}), "");
     expectDrawnAsHighlight(path, highlight.image(), {0, 100, 720, 26}, folder.path("sub.rgba"));
+}
+
+// --- A whole disc -------------------------------------------------------------------------------
+
+TEST_F(VOBCopyTest, DiscWithHighlightedMenuAndSplitTitlePassesLibdvdreadsChecks) {
+    addMenu(vobFixture("ntsc_menu.mpg"));
+    Highlight highlight;
+    addButton(100, 100, 300, 200);
+    addButton(400, 100, 600, 200);
+    highlight.button(100, 100, 300, 200);
+    highlight.button(400, 100, 600, 200);
+    const auto alphas = highlightAlphas();
+    dvd.addMenuSubPicture(1, highlight.image(), 85, 85, 530, 130, highlightColours(), alphas.data());
+    addTitle(1, vobFixture("ntsc_title.mpg"));
+    // The title's 232 packs go into three parts.
+    dvd.splitLimit = 100 * kPack;
+
+    // As a folder write does: the tables (which scan every VOB), the IFO files, then the VOBs.
+    dvd.resetTables();
+    dvd.calculateVMGIOffsets(dvd.vmg);
+    auto vmgFile = manager.getFile("VIDEO_TS.IFO", *videoTS);
+    dvd.writeFieldToFile(dvd.vmg, vmgFile);
+    auto vtsFile = manager.getFile("VTS_01_0.IFO", *videoTS);
+    dvd.writeFieldToFile(dvd.videoTitleSets[0].ifo, vtsFile);
+    VideoTitleSet& set = dvd.videoTitleSets[0];
+    copy(set.vobs[0], 1, 0, false);
+    copy(set.vobs[1], 1, 1, false);
+    for (const char* part : {"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"})
+        EXPECT_TRUE(std::filesystem::exists(written(part))) << part;
+    EXPECT_FALSE(std::filesystem::exists(written("VTS_01_4.VOB")));
+
+    // The checker walks every VOBU map entry: a navigation pack whose PCI and DSI name its own
+    // sector, and whose end address leads to the next entry, across the title's parts.
+    const std::string report = runTool(MARL_DVD_CHECK, {folder.path()});
+    EXPECT_NE(report.find("\nOK\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
+    EXPECT_NE(report.find("menu_vobus=" + std::to_string(set.vobs[0].vobus.size())), std::string::npos)
+        << report;
 }
 
 } // namespace
