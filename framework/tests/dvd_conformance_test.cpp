@@ -52,8 +52,7 @@ uint64_t sectorsOf(unsigned long long bytes) {
 // libdvdread opens every IFO without a complaint, lists one title per set and finds a nav pack
 // at every VOBU map entry, linked to the next; also when the BUP files are not there to fall
 // back on.
-void judgeWithDvdread(const std::string& folder, const Expectation& expected,
-                      std::vector<CheckedTitle>& titles) {
+void judgeWithDvdread(const std::string& folder, const Expectation& expected, CheckedDisc& checked) {
     CheckedDisc disc = dvdCheck(folder);
     EXPECT_TRUE(disc.ok) << disc.run.output;
     EXPECT_EQ(readerComplaints(disc.run.output), std::vector<std::string>{}) << disc.run.output;
@@ -62,7 +61,7 @@ void judgeWithDvdread(const std::string& folder, const Expectation& expected,
         EXPECT_EQ(disc.titles[i].vts, static_cast<int>(i) + 1);
         EXPECT_EQ(disc.titles[i].ttn, 1);
     }
-    titles = disc.titles;
+    checked = disc;
 
     ScratchFolder bare;
     fs::copy(folder, bare.path(), fs::copy_options::recursive);
@@ -129,8 +128,9 @@ void judgeWithFFmpeg(const std::string& folder, const Expectation& expected) {
 }
 
 // genisoimage accepts the folder as DVD-Video and lays every set out where the video manager's
-// title table says, each set's files in a row without a gap (a gap means a wrong IFO sector).
-void judgeImageLayout(const std::string& folder, const std::vector<CheckedTitle>& titles) {
+// title table says, each set's files in a row without a gap (a gap means a wrong IFO sector), and
+// each set's own addresses agree with where its files lie.
+void judgeImageLayout(const std::string& folder, const CheckedDisc& checked) {
     ScratchFolder out;
     const std::string iso = out.file("disc.iso");
     JudgeRun make = runJudge("genisoimage", {"-dvd-video", "-o", iso, folder});
@@ -139,27 +139,39 @@ void judgeImageLayout(const std::string& folder, const std::vector<CheckedTitle>
     std::map<std::string, ImageFile> files = imageFiles(iso);
     ASSERT_TRUE(files.count("VIDEO_TS.IFO")) << runJudge("isoinfo", {"-l", "-i", iso}).output;
     const unsigned base = files["VIDEO_TS.IFO"].extent;
-    for (const CheckedTitle& title : titles) {
+    for (const CheckedTitle& title : checked.titles) {
         SCOPED_TRACE("title set " + std::to_string(title.vts));
         const std::string ifo = vtsName(title.vts, 0, "IFO");
         ASSERT_TRUE(files.count(ifo));
-        EXPECT_EQ(files[ifo].extent, base + title.sector);
-        uint64_t next = files[ifo].extent + sectorsOf(files[ifo].bytes);
+        const unsigned start = files[ifo].extent;
+        EXPECT_EQ(start, base + title.sector);
+        uint64_t next = start + sectorsOf(files[ifo].bytes);
+        const uint64_t menu = next;
+        uint64_t titleStart = next;
         for (int part = 0; part < 10; ++part) {
             const std::string vob = vtsName(title.vts, part, "VOB");
             if (!files.count(vob)) continue;
             EXPECT_EQ(files[vob].extent, next) << vob;
             next = files[vob].extent + sectorsOf(files[vob].bytes);
+            if (part == 0) titleStart = next;
         }
-        EXPECT_EQ(files[vtsName(title.vts, 0, "BUP")].extent, next);
+        const std::string bup = vtsName(title.vts, 0, "BUP");
+        EXPECT_EQ(files[bup].extent, next);
+
+        ASSERT_TRUE(checked.sets.count(title.vts));
+        const CheckedSet& set = checked.sets.at(title.vts);
+        EXPECT_EQ(set.lastIFOSector, sectorsOf(files[ifo].bytes) - 1);
+        EXPECT_EQ(set.menuVOBs, menu - start);
+        EXPECT_EQ(set.titleVOBs, titleStart - start);
+        EXPECT_EQ(set.lastSector, files[bup].extent + sectorsOf(files[bup].bytes) - 1 - start);
     }
 }
 
 void judgeDisc(const std::string& folder, const Expectation& expected) {
-    std::vector<CheckedTitle> titles;
+    CheckedDisc checked;
     {
         SCOPED_TRACE("libdvdread");
-        judgeWithDvdread(folder, expected, titles);
+        judgeWithDvdread(folder, expected, checked);
     }
     {
         SCOPED_TRACE("lsdvd");
@@ -171,7 +183,7 @@ void judgeDisc(const std::string& folder, const Expectation& expected) {
     }
     {
         SCOPED_TRACE("genisoimage and isoinfo");
-        judgeImageLayout(folder, titles);
+        judgeImageLayout(folder, checked);
     }
 }
 

@@ -56,9 +56,17 @@ struct CheckedTitle {
     int ttn = 0;
     unsigned sector = 0; // title_set_sector: the set's IFO, counted from VIDEO_TS.IFO
 };
+// A title set's own sector addresses (vtsi_mat), counted from the set's IFO.
+struct CheckedSet {
+    unsigned lastSector = 0;    // of the whole set, its BUP included
+    unsigned lastIFOSector = 0; // of the IFO
+    unsigned menuVOBs = 0;      // first sector of the menu VOB
+    unsigned titleVOBs = 0;     // first sector of the title VOBs
+};
 struct CheckedDisc {
     JudgeRun run;
     std::vector<CheckedTitle> titles;
+    std::map<int, CheckedSet> sets;
     bool ok = false;
 };
 
@@ -66,6 +74,8 @@ inline CheckedDisc dvdCheck(const std::string& path) {
     CheckedDisc disc;
     disc.run = runJudge(MARL_DVD_CHECK, {path});
     static const std::regex title(R"(^title \d+ vts=(\d+) ttn=(\d+) sector=(\d+) )");
+    static const std::regex set(
+        R"(^vts (\d+) last_sector=(\d+) vtsi_last_sector=(\d+) menu_vobs=(\d+) title_vobs=(\d+))");
     std::istringstream lines(disc.run.output);
     std::string line;
     while (std::getline(lines, line)) {
@@ -73,6 +83,10 @@ inline CheckedDisc dvdCheck(const std::string& path) {
         if (std::regex_search(line, m, title))
             disc.titles.push_back(
                 {std::stoi(m[1]), std::stoi(m[2]), static_cast<unsigned>(std::stoul(m[3]))});
+        if (std::regex_search(line, m, set)) {
+            const auto number = [&](int i) { return static_cast<unsigned>(std::stoul(m[i])); };
+            disc.sets[std::stoi(m[1])] = {number(2), number(3), number(4), number(5)};
+        }
         if (line == "OK") disc.ok = true;
     }
     return disc;
