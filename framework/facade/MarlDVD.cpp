@@ -40,6 +40,7 @@ constexpr uint8_t kFirstButton = 1;
 constexpr const char* kDVDWriteFailed = "DVD write failed: %s";
 constexpr const char* kISOWriteFailed = "ISO write failed: %s";
 constexpr const char* kDelegateFailed = "The delegate failed after a write: %s";
+
 // The engine's refusals become the public exception.
 template <typename Call> decltype(auto) refusing(Call&& call) {
     try {
