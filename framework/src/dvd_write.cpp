@@ -1,7 +1,8 @@
 // Writing the DVD-Video folder: AUDIO_TS, and VIDEO_TS with every IFO, its BUP backup and the
-// copied VOBs, in the order a disc lays them out.
+// copied VOBs, in the order a disc lays them out; and the names of those files.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dvd.h"
 #include "filemanager.h"
@@ -16,6 +17,7 @@ constexpr const char* kVMGBUP = "VIDEO_TS.BUP";
 constexpr const char* kVMGVOB = "VIDEO_TS.VOB";
 constexpr const char* kIFO = "IFO";
 constexpr const char* kBUP = "BUP";
+constexpr const char* kVOB = "VOB";
 
 // Runs one step on a file; a failure that does not say which file it was about gets the path.
 template <typename Step> void onFile(const std::string& path, Step&& step) {
@@ -29,6 +31,12 @@ template <typename Step> void onFile(const std::string& path, Step&& step) {
 
 std::string pathOf(JXFileManager& manager, const char* name) {
     return manager.getFile(name)->getPath();
+}
+
+// The part number of a set's k-th VOB: a set without a menu starts at part 1, the title's part
+// in every set.
+int vobPart(const VideoTitleSet& vts, size_t k) {
+    return (vts.hasMenu() ? 0 : 1) + static_cast<int>(k);
 }
 
 } // namespace
@@ -63,14 +71,27 @@ void DVD::writeDVD(JXFileManager& manager) {
         std::unique_ptr<JXFileDescImpl> bup = manager.getFile(vtsName(number, 0, kBUP).c_str(), *videoTS);
         onFile(bup->getPath(), [&] { manager.copy(*ifo, *bup); });
 
-        // A set without a menu starts its VOBs at part 1, the title's part in every set.
-        const int firstPart = vts.hasMenu() ? 0 : 1;
         for (size_t k = 0; k < vts.vobs.size(); ++k) {
             VOBFile& vob = vts.vobs[k];
             std::unique_ptr<JXFileDescImpl> source = manager.getFile(vob.path.c_str());
-            copyVOB(vob, source, number, firstPart + static_cast<int>(k), manager, *videoTS);
+            copyVOB(vob, source, number, vobPart(vts, k), manager, *videoTS);
         }
     }
 
     dump();
+}
+
+std::vector<std::string> DVD::videoFileNames() const {
+    std::vector<std::string> names = {kVMGIFO, kVMGBUP};
+    if (vmgMenu.size > 0) names.emplace_back(kVMGVOB);
+    for (size_t i = 0; i < videoTitleSets.size(); ++i) {
+        const VideoTitleSet& vts = videoTitleSets[i];
+        const int number = static_cast<int>(i) + 1;
+        names.push_back(vtsName(number, 0, kIFO));
+        names.push_back(vtsName(number, 0, kBUP));
+        // A title copied in several parts is named by its first part only.
+        for (size_t k = 0; k < vts.vobs.size(); ++k)
+            names.push_back(vtsName(number, vobPart(vts, k), kVOB));
+    }
+    return names;
 }

@@ -235,6 +235,10 @@ TEST_F(DiscConformanceTest, TitleSplitOverSeveralParts) {
     for (int part = 1; fs::exists(vtsFile(folder, 1, part, "VOB")); ++part)
         EXPECT_LE(fs::file_size(vtsFile(folder, 1, part, "VOB")), dvd.splitLimit) << part;
     EXPECT_FALSE(fs::exists(vtsFile(folder, 1, 0, "VOB")));
+    // The names list the first part only.
+    EXPECT_EQ(dvd.videoFileNames(),
+              (std::vector<std::string>{"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP",
+                                        "VTS_01_1.VOB", "VTS_02_0.IFO", "VTS_02_0.BUP", "VTS_02_1.VOB"}));
     judgeDisc(folder, {"29.97", "NTSC", 480, {{2, false}, {3, true}}, false});
 }
 

@@ -66,6 +66,10 @@ TEST(WriteDVD, EveryFileOfTheDiscUnderItsNameWithBackupsAndTheListingLast) {
                                             "VTS_01_0.VOB", "VTS_01_1.VOB", "VTS_02_0.BUP", "VTS_02_0.IFO",
                                             "VTS_02_1.VOB", "VTS_03_0.BUP", "VTS_03_0.IFO", "VTS_03_1.VOB"};
     EXPECT_EQ(namesIn(out.file("VIDEO_TS")), files);
+    EXPECT_EQ(dvd.videoFileNames(),
+              (std::vector<std::string>{"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP",
+                                        "VTS_01_0.VOB", "VTS_01_1.VOB", "VTS_02_0.IFO", "VTS_02_0.BUP",
+                                        "VTS_02_1.VOB", "VTS_03_0.IFO", "VTS_03_0.BUP", "VTS_03_1.VOB"}));
     for (const char* ifo : {"VIDEO_TS", "VTS_01_0", "VTS_02_0", "VTS_03_0"}) {
         SCOPED_TRACE(ifo);
         const std::vector<uint8_t> bytes = readFileBytes(out.file("VIDEO_TS/") + ifo + ".IFO");
@@ -113,6 +117,7 @@ TEST(WriteDVD, WithoutTitleSetsOnlyTheVideoManager) {
     EXPECT_EQ(namesIn(out.path()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
     EXPECT_TRUE(namesIn(out.file("AUDIO_TS")).empty());
     EXPECT_EQ(namesIn(out.file("VIDEO_TS")), (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO"}));
+    EXPECT_EQ(dvd.videoFileNames(), (std::vector<std::string>{"VIDEO_TS.IFO", "VIDEO_TS.BUP"}));
     EXPECT_EQ(readFileBytes(out.file("VIDEO_TS/VIDEO_TS.BUP")),
               readFileBytes(out.file("VIDEO_TS/VIDEO_TS.IFO")));
 }
