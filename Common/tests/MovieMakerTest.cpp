@@ -264,8 +264,11 @@ TEST_F(MovieMakerRun, ThumbnailsArePastedOntoThePageUntilTheirStreamsEnd) {
     // 15 frames: the first stream ends after 3, the second after 10, the third never opens.
     auto maker = renderer(true, true, 0.5);
     const QString output = out + "/copy-paste.out";
-    ASSERT_TRUE(maker->makeMovie(
-        output, *project({clip("solid-40-3.avi"), clip("solid-200-10.avi"), clip("fail-0-0.avi")})));
+    const auto movies = project({clip("solid-40-3.avi"), clip("solid-200-10.avi"), clip("fail-0-0.avi")});
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(maker->makeMovie(output, *movies));
+    EXPECT_LT(clock.elapsed(), kPromptMs) << "a conversion that never opens its pipe is not waited out";
     const QByteArray bytes = test::readAll(output);
     const int width = 720, height = 480;
     const qsizetype frameBytes = width * height * 3;
@@ -302,6 +305,25 @@ TEST_F(MovieMakerRun, ThumbnailsArePastedOntoThePageUntilTheirStreamsEnd) {
     const int lastRow = height - int(r.y + r.height) + int(r.height) - 1;
     EXPECT_EQ(bytes.mid(qsizetype(lastRow * width + int(r.x)) * 3, 3),
               page.mid(qsizetype(lastRow * width + int(r.x)) * 3, 3));
+}
+
+// The page of a run: its single frame, with the streams never opened.
+TEST_F(MovieMakerRun, MovieTitlesAreDrawnOnlyInShownStrips) {
+    auto page = [&](bool shown, bool titled) {
+        menu->setShowMovieTitles(shown);
+        auto maker = renderer(true, false, 1.0 / 25.0);
+        auto movies = project({clip("fail-0-0.avi"), clip("fail-0-0.avi")});
+        if (!titled)
+            for (auto& movie : movies->movies())
+                movie->setTitle(QString());
+        const QString output = out + QString("/copy-page-%1%2.out").arg(shown).arg(titled);
+        EXPECT_TRUE(maker->makeMovie(output, *movies));
+        return test::readAll(output);
+    };
+    const QByteArray hidden = page(false, true);
+    EXPECT_EQ(hidden.size(), 720 * 576 * 3);
+    EXPECT_EQ(hidden, page(true, false)) << "hidden titles leave the page as untitled movies do";
+    EXPECT_NE(hidden, page(true, true));
 }
 
 TEST_F(MovieMakerRun, BrokenEncodersFailTheRunPromptly) {

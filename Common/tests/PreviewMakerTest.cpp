@@ -6,6 +6,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <condition_variable>
 #include <mutex>
@@ -67,6 +71,7 @@ struct RenderDesk {
     QStringList names;
     std::vector<int> ratios;
     std::vector<const MenuTemplateMulti*> templates;
+    std::vector<const DVDProject*> projects;
     std::vector<bool> ntsc;
     std::vector<double> lengths;
 
@@ -89,7 +94,7 @@ class FakeRenderer : public MovieMaker {
 public:
     explicit FakeRenderer(std::shared_ptr<RenderDesk> desk_) : desk(std::move(desk_)) {}
 
-    bool makeMovie(const QString& path, const DVDProject&) override {
+    bool makeMovie(const QString& path, const DVDProject& project) override {
         bool untilCancelled = false;
         {
             std::unique_lock guard(desk->lock);
@@ -98,6 +103,7 @@ public:
             desk->names << path;
             desk->ratios.push_back(mtemplate() ? mtemplate()->getRatio() : -1);
             desk->templates.push_back(mtemplate());
+            desk->projects.push_back(&project);
             desk->ntsc.push_back(bNTSC());
             desk->lengths.push_back(menuLength());
             desk->changed.notify_all();
@@ -213,6 +219,7 @@ TEST_F(PreviewMakerTest, ABurstOfChangesRendersOnceFromTheLastOne) {
     EXPECT_EQ(desk->lengths.at(0), PreviewMaker::kMenuLength);
     EXPECT_EQ(desk->ratios.at(0), PreviewMaker::kWideRatio);
     EXPECT_NE(desk->templates.at(0), menu.get());
+    EXPECT_NE(desk->projects.at(0), two.get());
     EXPECT_EQ(menu->getRatio(), 0);
 
     // The same state again, or one that differs only in titles: finished, nothing new.
@@ -355,6 +362,21 @@ TEST(PreviewMakerReal, TwoMoviePreviewMenuIsH264AtThePlayerSizeAndOpens) {
     probe.probe(maker.previewName(), [&](bool answer) { opens = answer; });
     ASSERT_TRUE(test::processEventsUntil([&] { return opens.has_value(); }));
     EXPECT_TRUE(*opens);
+
+    // The player paints frames as images: the chosen backend must turn the movie's 10-bit
+    // pictures into them.
+    QMediaPlayer player;
+    QVideoSink sink;
+    player.setVideoOutput(&sink);
+    QImage picture;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& frame) {
+        if (frame.isValid() && picture.isNull()) picture = frame.toImage();
+    });
+    player.setSource(QUrl::fromLocalFile(maker.previewName()));
+    player.play();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !picture.isNull(); }));
+    player.stop();
+    EXPECT_EQ(picture.size(), QSize(860, 484));
 }
 
 } // namespace
