@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "FlippedRect.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "SizeCalc.h"
@@ -97,8 +98,8 @@ void CapacityView::paintEvent(QPaintEvent*) {
     for (const Piece& piece : pieces(capacity_value, bSingle, sizeOf, h)) {
         const QImage picture = ViewResources::image(piece.image);
         if (picture.isNull() || !(piece.sourceWidth > 0)) continue;
-        // y up from the bottom edge to Qt's top-left origin, on whole pixels as computed.
-        const QRectF target(piece.x, h - piece.y - picture.height(), piece.sourceWidth, picture.height());
+        const QRectF target =
+            flippedQRect({piece.x, piece.y, piece.sourceWidth, double(picture.height())}, h);
         painter.drawImage(target, picture, QRectF(0, 0, piece.sourceWidth, picture.height()));
     }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "DVDTextField.h"
+#include "FlippedRect.h"
 #include "MarlLog.h"
 #include "MenuTemplateMulti.h"
 #include "MovieCanvas.h"
@@ -17,21 +18,6 @@
 #include "NotificationNames.h"
 #include "SmallButton.h"
 #include "ViewResources.h"
-
-namespace {
-
-QRectF qtRect(const Rect& r, double height) {
-    const Rect flipped = flipRect(r, height);
-    return {flipped.x, flipped.y, flipped.width, flipped.height};
-}
-
-// Child widgets sit on whole pixels: snapped in the y-up space first, then flipped.
-QRect qtWidgetRect(const Rect& r, int height) {
-    const Rect flipped = flipRect(roundRect(r, 1), height);
-    return {int(flipped.x), int(flipped.y), int(flipped.width), int(flipped.height)};
-}
-
-} // namespace
 
 DVDMovieView::DVDMovieView(QWidget* parent) : QWidget(parent), titleField_(std::make_unique<DVDTextField>()) {
     setFocusPolicy(Qt::ClickFocus);
@@ -127,7 +113,7 @@ void DVDMovieView::layoutControls() {
     if (isEmptyRect(t)) {
         btnRemoveThumb->hide();
     } else {
-        btnRemoveThumb->setGeometry(qtWidgetRect(removeButtonFrame(t), height()));
+        btnRemoveThumb->setGeometry(flippedWidgetRect(removeButtonFrame(t), height()));
         btnRemoveThumb->show();
     }
 
@@ -136,7 +122,7 @@ void DVDMovieView::layoutControls() {
         if (titleFieldShown()) titleField_->setParent(nullptr);
         return;
     }
-    titleField_->setGeometry(qtWidgetRect(u, height()));
+    titleField_->setGeometry(flippedWidgetRect(u, height()));
     if (!titleFieldShown()) {
         titleField_->setParent(this);
         titleField_->show();
@@ -166,7 +152,7 @@ void DVDMovieView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF target = qtRect(t, height());
+    const QRectF target = flippedQRect(t, height());
     if (bLoaded_) {
         const Rect source = thumbSourceRect(imgThumb_.width(), imgThumb_.height(), t);
         if (!imgThumb_.isNull() && !isEmptyRect(source)) {
@@ -184,7 +170,7 @@ void DVDMovieView::paintEvent(QPaintEvent*) {
                             measured.width(), measured.height()};
             painter.setFont(font);
             painter.setPen(Qt::white);
-            painter.drawText(qtRect(text, height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+            painter.drawText(flippedQRect(text, height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                              kLoadingText);
         }
     }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "FlippedRect.h"
 #include "MarlLog.h"
 #include "MenuTemplateMulti.h"
 #include "NotificationCenter.h"
@@ -17,11 +18,6 @@ constexpr double kIconLeft = 9;
 constexpr double kIconTop = 9;
 constexpr double kNameGap = 14;
 constexpr double kIconRoom = ThemeView::kRowHeight - 2 * kIconTop;
-
-QRectF qtRect(const Rect& r, double height) {
-    const Rect flipped = flipRect(r, height);
-    return {flipped.x, flipped.y, flipped.width, flipped.height};
-}
 
 QVariantList readThemes(const QString& path) {
     try {
@@ -115,7 +111,7 @@ void ThemeView::paintEvent(QPaintEvent*) {
         const QSizeF text = metrics.size(Qt::TextSingleLine, name);
         const RowGeometry g = rowGeometry(
             i, h, width(), iconDrawSize({double(icon.width()), double(icon.height())}), text.height());
-        const QRectF row = qtRect(g.row, h);
+        const QRectF row = flippedQRect(g.row, h);
         if (i == selectedIndex_) {
             QLinearGradient chosen(row.topLeft(), row.bottomLeft());
             chosen.setColorAt(0, QColor::fromRgbF(0, 0.6f, 1.0f));
@@ -127,14 +123,14 @@ void ThemeView::paintEvent(QPaintEvent*) {
         }
         if (!icon.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(qtRect(g.icon, h), icon);
+            painter.drawImage(flippedQRect(g.icon, h), icon);
         }
         painter.setPen(Qt::white);
-        painter.drawText(qtRect({g.name.x, g.name.y, text.width() + 1, text.height()}, h),
+        painter.drawText(flippedQRect({g.name.x, g.name.y, text.width() + 1, text.height()}, h),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
         // The two separator lines fill whole pixel rows of the gap below the row.
-        painter.fillRect(qtRect({0, g.blackLineY, double(width()), 1}, h), Qt::black);
-        painter.fillRect(qtRect({0, g.greyLineY, double(width()), 1}, h), QColor(98, 98, 98));
+        painter.fillRect(flippedQRect({0, g.blackLineY, double(width()), 1}, h), Qt::black);
+        painter.fillRect(flippedQRect({0, g.greyLineY, double(width()), 1}, h), QColor(98, 98, 98));
     }
 }
 

@@ -92,6 +92,23 @@ TEST(OptionBar, ButtonPicturesAreComposedUnderTheOverlay) {
     }
 }
 
+TEST(OptionBar, TheBackgroundPictureIsTiledOverTheWholeBar) {
+    test::application();
+    QImage tile = test::solidImage(10, 4, Qt::red);
+    QPainter(&tile).fillRect(5, 0, 5, 4, Qt::blue);
+    test::ScopedImages pictures({{"controlbar_background.png", tile}});
+    OptionBarView bar;
+    bar.resize(1000, OptionBarView::kBarHeight);
+    QWidget* children[] = {bar.btnTheme(), bar.btnSound(), bar.btnShowTitles(), bar.btnCapacity()};
+    for (QWidget* child : children)
+        child->hide(); // the bar's own drawing only
+    const QImage look = test::render(&bar);
+    for (const int x : {0, 4, 20, 994})
+        EXPECT_EQ(look.pixelColor(x, 1), QColor(Qt::red)) << x;
+    for (const int x : {5, 9, 25, 999})
+        EXPECT_EQ(look.pixelColor(x, OptionBarView::kBarHeight - 1), QColor(Qt::blue)) << x;
+}
+
 TEST(OptionBar, PassesValuesOnAndSignalsItsButtons) {
     test::application();
     OptionBarView bar;
