@@ -1,16 +1,22 @@
 #include "DVDView.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "AlertService.h"
 #include "DVDMovieView.h"
 #include "DVDTextField.h"
 #include "InsertView.h"
@@ -233,6 +239,9 @@ void DVDView::setTemplate(MenuTemplateMulti* mtemplate) {
     insertView = new InsertView(this);
     insertView->setGeometry(0, 0, InsertView::kWidth, InsertView::kHeight);
     insertView->hide();
+
+    // File names, URLs and strings: dropped files, and the canvas's own tile drags.
+    setAcceptDrops(true);
 
     for (DVDMovieView* tile : frames)
         tile->setMtemplate(mtemplate_);
@@ -508,7 +517,267 @@ void DVDView::movieClicked(DVDMovieView* tile, QMouseEvent* event) {
         if (after[i] != selected[i]) frames[i]->setHighlight(after[i]);
 }
 
-void DVDView::movieDragged(DVDMovieView*, QMouseEvent*) {}
+// ---- Dragging tiles out --------------------------------------------------------------------
+
+QImage DVDView::dragPicture(const std::vector<QImage>& thumbs) {
+    const int n = int(thumbs.size());
+    QImage picture(kDragStepX * n + kDragThumbWidth - kDragStepX,
+                   kDragStepY * n + kDragThumbHeight - kDragStepY, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int k = 0; k < n; ++k) {
+        // y-up (12k, 6(n - 1) - 6k) in a picture 6n + 48 high: 6k from the top.
+        const QRectF target(kDragStepX * k, kDragStepY * k, kDragThumbWidth, kDragThumbHeight);
+        if (thumbs[size_t(k)].isNull())
+            painter.fillRect(target, Qt::black); // a tile still loading has no picture yet
+        else
+            painter.drawImage(target, thumbs[size_t(k)]);
+    }
+    return picture;
+}
+
+std::vector<DVDMovieView*> DVDView::draggedTiles() const {
+    std::vector<DVDMovieView*> tiles;
+    for (const QPointer<DVDMovieView>& tile : dragged)
+        if (tile) tiles.push_back(tile);
+    return tiles;
+}
+
+void DVDView::movieDragged(DVDMovieView* tile, QMouseEvent*) {
+    if (!bEnabled_ || indexOf(tile) < 0 || activeDrag) return;
+    std::vector<DVDMovieView*> list;
+    if (tile->bHighlight()) {
+        for (DVDMovieView* each : frames)
+            if (each->bHighlight()) list.push_back(each);
+    } else {
+        list.push_back(tile);
+    }
+
+    std::vector<QImage> thumbs;
+    QStringList titles;
+    for (DVDMovieView* each : list) {
+        thumbs.push_back(each->bLoaded() ? each->imgThumb() : QImage());
+        titles << each->title();
+    }
+    const QImage picture = dragPicture(thumbs);
+
+    auto* data = new QMimeData; // the drag owns it
+    data->setText(titles.join('\n'));
+    auto* drag = new QDrag(this); // Qt deletes it once it has run
+    drag->setMimeData(data);
+    drag->setPixmap(QPixmap::fromImage(picture));
+    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+
+    dragged.assign(list.begin(), list.end());
+    activeDrag = drag;
+    QPointer<QDrag> guard(drag);
+    if (dragRunner)
+        dragRunner(*drag);
+    else
+        drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    // Whatever the outcome, the drag is over.
+    dragged.clear();
+    activeDrag = nullptr;
+    if (guard) guard->deleteLater();
+}
+
+// ---- Dropping -----------------------------------------------------------------------------
+
+DVDView::DropPosition DVDView::getDropRow(const std::vector<Rect>& tiles, const Point& p) {
+    if (tiles.empty()) return {0, -1, -1};
+    int row = -1, column = 0;
+    bool found = false;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const Rect& tile = tiles[i];
+        if (i == 0 || tile.y != tiles[i - 1].y) {
+            // The row the point fell in ended with every centre left of it: after its last tile.
+            if (found) return {int(i), row, column};
+            ++row;
+            column = 0;
+        }
+        if (p.y >= tile.y) {
+            found = true;
+            if (tile.midX() > p.x) return {int(i), row, column};
+        }
+        ++column;
+    }
+    return {int(tiles.size()), row, column};
+}
+
+QStringList DVDView::fileNames(const QMimeData* data) {
+    QStringList names;
+    if (!data) return names;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) names << url.toLocalFile();
+    return names;
+}
+
+QStringList DVDView::urlStrings(const QMimeData* data) {
+    QStringList strings;
+    if (!data) return strings;
+    for (const QUrl& url : data->urls())
+        if (!url.isLocalFile()) strings << url.toString();
+    return strings;
+}
+
+QStringList DVDView::strings(const QMimeData* data) {
+    if (!data || !data->hasText()) return {};
+    return data->text().split('\n');
+}
+
+QUrl DVDView::urlForDroppedName(const QString& name) {
+    if (name.startsWith("file")) {
+        const QUrl url(name, QUrl::StrictMode);
+        if (url.isValid() && url.scheme() == "file") return url;
+    }
+    return QUrl::fromLocalFile(name);
+}
+
+namespace {
+
+// A name as the pasteboard may hand it over: with a NUL character at its end.
+QString withoutTrailingNul(QString name) {
+    if (!name.isEmpty() && name.back() == QChar(0)) name.chop(1);
+    return name;
+}
+
+// Takes the drag with this action when its source allows it, else with the one it proposes.
+void acceptAs(QDropEvent* event, Qt::DropAction action) {
+    event->setDropAction(event->possibleActions() & action ? action : event->proposedAction());
+    event->accept();
+}
+
+} // namespace
+
+bool DVDView::isOwnDrag(const QDropEvent* event) const {
+    if (dragged.empty()) return false;
+    // Qt names the source of a drag it runs; a drag run through the test seam has it on the drag.
+    const QObject* source = event->source();
+    if (!source && activeDrag) source = activeDrag->source();
+    return source == this;
+}
+
+Point DVDView::dropPoint(const QDropEvent* event) const {
+    const QPointF at = event->position();
+    return {at.x(), height() - at.y()};
+}
+
+void DVDView::setDropCell(int row, int column) {
+    if (mtemplate_ && mtemplate_->setDropRow(row, column)) resetFrames(true);
+}
+
+void DVDView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!bEnabled_) return event->ignore();
+    if (isOwnDrag(event)) {
+        bDragHasMovie = bDragHasSomething = true;
+        return acceptAs(event, Qt::MoveAction);
+    }
+    bDragHasMovie = bDragHasSomething = false;
+    for (const QString& each : fileNames(event->mimeData())) {
+        const QString name = withoutTrailingNul(each);
+        if (checkExtension(name)) {
+            bDragHasSomething = true;
+            if (!isAudio(QUrl::fromLocalFile(name))) {
+                bDragHasMovie = true;
+                break;
+            }
+        } else if (isPhotoExtension(name) || isDiskImageExtension(name)) {
+            // Refused at the drop, with an alert that says why.
+            bDragHasSomething = true;
+        }
+    }
+    if (movieCount() >= kMaxMovies && bDragHasMovie) {
+        // Nothing of it can be dropped, not even an audio file it carries.
+        bDragHasMovie = bDragHasSomething = false;
+        return event->ignore();
+    }
+    for (const QString& url : urlStrings(event->mimeData())) {
+        appLog(kURLLog, qUtf8Printable(url));
+        if (isPhotoExtension(url) || isDiskImageExtension(url)) bDragHasSomething = true;
+    }
+    if (!bDragHasSomething) return event->ignore();
+    acceptAs(event, Qt::CopyAction);
+}
+
+void DVDView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!bEnabled_) return event->ignore();
+    const bool own = isOwnDrag(event);
+    if (bDragHasMovie) {
+        const DropPosition at = getDropRow(targets, dropPoint(event));
+        const std::vector<DVDMovieView*> tiles = draggedTiles();
+        if (own && tiles.size() == 1 &&
+            (at.index == tiles[0]->index() || at.index == tiles[0]->index() + 1)) {
+            // Dropping one tile on its own place would change nothing: no gap, no marker.
+            setDropCell(-1, -1);
+            return event->ignore();
+        }
+        setDropCell(at.row, at.column);
+        if (own) return acceptAs(event, Qt::MoveAction);
+    }
+    // Audio alone, photos and disk images get no marker.
+    if (!bDragHasSomething) return event->ignore();
+    acceptAs(event, Qt::CopyAction);
+}
+
+void DVDView::dragLeaveEvent(QDragLeaveEvent*) {
+    bDragHasMovie = bDragHasSomething = false;
+    if (mtemplate_) mtemplate_->clearDrop();
+    resetFrames(true);
+}
+
+void DVDView::alertLater(const char* title, const char* message) {
+    const AlertService::Alert alert{title, message, {kAlertButton}};
+    QTimer::singleShot(0, this, [this, alert] { AlertService::current().show(window(), alert); });
+}
+
+void DVDView::dropEvent(QDropEvent* event) {
+    if (!bEnabled_) return event->ignore();
+    if (mtemplate_) mtemplate_->clearDrop();
+    const DropPosition at = getDropRow(targets, dropPoint(event));
+    const bool own = isOwnDrag(event);
+    // Qt sends no drop after a refused move; a drag refused as it entered stays refused anyway.
+    const bool refused = !own && !bDragHasSomething;
+    bDragHasMovie = bDragHasSomething = false;
+    if (refused) {
+        resetFrames(true);
+        return event->ignore();
+    }
+
+    if (own) {
+        QVariantList indexes;
+        for (DVDMovieView* tile : draggedTiles())
+            indexes << tile->index();
+        NotificationCenter::defaultCenter().post(
+            notifications::kFilesMoved, notificationSender(),
+            {{notifications::kFilesKey, indexes}, {notifications::kIndexKey, at.index}});
+        resetFrames(true);
+        return acceptAs(event, Qt::MoveAction);
+    }
+
+    QVariantList urls;
+    for (const QString& each : fileNames(event->mimeData())) {
+        const QString name = withoutTrailingNul(each);
+        // One photo or disk image refuses the whole drop, the names before it too.
+        const bool photo = isPhotoExtension(name);
+        if (photo || isDiskImageExtension(name)) {
+            if (photo)
+                alertLater(kPhotoAlertTitle, kPhotoAlertText);
+            else
+                alertLater(kDiskImageAlertTitle, kDiskImageAlertText);
+            resetFrames(true); // the gap the drag opened closes
+            return event->ignore();
+        }
+        if (checkExtension(name)) urls << urlForDroppedName(name);
+    }
+    // The document decides what each file becomes (audio is the menu's soundtrack); the gap
+    // closes here even when it adds nothing.
+    NotificationCenter::defaultCenter().post(
+        notifications::kFilesAdded, notificationSender(),
+        {{notifications::kFilesKey, urls}, {notifications::kIndexKey, at.index}});
+    resetFrames(true);
+    acceptAs(event, Qt::CopyAction);
+}
 
 void DVDView::keyPressEvent(QKeyEvent* event) {
     keyDown(event);

@@ -11,10 +11,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "MovieCanvas.h"
@@ -26,6 +29,9 @@ class DVDMovieView;
 class DVDTextField;
 class InsertView;
 class MenuTemplateMulti;
+class QDrag;
+class QDropEvent;
+class QMimeData;
 
 class DVDView : public QWidget, public MovieCanvas {
     Q_OBJECT
@@ -42,6 +48,26 @@ public:
     static constexpr const char* kTransformLog = "Transform = %s = %s";
     static constexpr const char* kKeyLog = "Key Pressed = %i";
     static constexpr const char* kBadIndexLog = "DVDView: no tile %i to %s";
+    static constexpr const char* kURLLog = "URL: %s";
+    // A drag carrying a movie is refused once the project holds this many.
+    static constexpr int kMaxMovies = 16;
+
+    // The two drops that cannot be taken, each with one button.
+    static constexpr const char* kPhotoAlertTitle = "Cannot import photos";
+    static constexpr const char* kPhotoAlertText =
+        "You cannot add photos to Tavlo Pro directly. You need to "
+        "export a slideshow from iPhoto and add that to Tavlo Pro.";
+    static constexpr const char* kDiskImageAlertTitle = "Cannot import disk image";
+    static constexpr const char* kDiskImageAlertText =
+        "You cannot add disk images to Tavlo Pro directly. You "
+        "need open the disk image and find the video files.";
+    static constexpr const char* kAlertButton = "OK";
+
+    // The drag picture: thumbnails 96 x 54, each next one 12 right and 6 down.
+    static constexpr int kDragThumbWidth = 96;
+    static constexpr int kDragThumbHeight = 54;
+    static constexpr int kDragStepX = 12;
+    static constexpr int kDragStepY = 6;
 
     explicit DVDView(QWidget* parent = nullptr);
     ~DVDView() override;
@@ -71,6 +97,36 @@ public:
     static std::vector<bool> selectionAfterClick(std::vector<bool> selected, int clicked, bool toggle);
     // Command (Ctrl here) or Shift alone among the modifiers; the keypad flag does not count.
     static bool isToggleClick(Qt::KeyboardModifiers modifiers);
+
+    // Where a drop at point p (view space, y up) goes in, over the tiles' rectangles in tile
+    // order: the insertion index, and the grid row and column of the cell that opens there.
+    struct DropPosition {
+        int index = 0;
+        int row = -1;
+        int column = -1;
+        bool operator==(const DropPosition&) const = default;
+    };
+    static DropPosition getDropRow(const std::vector<Rect>& tiles, const Point& p);
+
+    // ---- Pasteboard kinds of a drag ----
+    // Local file URLs are the file names; every other URL is a URL string; text, line by line,
+    // is the strings (this canvas's own tile drags carry the titles so).
+    static QStringList fileNames(const QMimeData* data);
+    static QStringList urlStrings(const QMimeData* data);
+    static QStringList strings(const QMimeData* data);
+    // A dropped file name as the URL "FilesAdded" carries: a "file" URL string stays a URL, a
+    // plain path becomes a file URL.
+    static QUrl urlForDroppedName(const QString& name);
+    // The picture of a drag of these thumbnails (a null one draws a black plate), the first at the
+    // top left, the others fanning out towards the lower right.
+    static QImage dragPicture(const std::vector<QImage>& thumbs);
+
+    // Runs a drag to its end and answers how it ended. The default is QDrag::exec, which blocks
+    // in a loop of its own; tests put in one that sends the drag's events and returns.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
+    void setDragRunner(DragRunner runner) { dragRunner = std::move(runner); }
+    // The tiles of this canvas's drag under way; empty otherwise.
+    std::vector<DVDMovieView*> draggedTiles() const;
 
     // ---- Animations ----
     // One switch for every canvas: off, each layout pass puts the tiles at once where they end.
@@ -130,8 +186,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    bool isOwnDrag(const QDropEvent* event) const;
+    Point dropPoint(const QDropEvent* event) const;
+    // Sets the template's drop cell; an animated pass when that changed it.
+    void setDropCell(int row, int column);
+    // After the drop event has returned: no nested loop inside a drop.
+    void alertLater(const char* title, const char* message);
     void calculateTransform();
     Rect transformRect(const Rect& r) const;
     // The title field at the page's title rectangle, in the template's font scaled to the view.
@@ -153,5 +219,10 @@ private:
     InsertView* insertView = nullptr; // child widget, made by setTemplate
     bool bEnabled_ = true;
     bool bShowOverlay = true;
+    std::vector<QPointer<DVDMovieView>> dragged; // the own drag's tiles, in tile order
+    bool bDragHasMovie = false;
+    bool bDragHasSomething = false;
+    QPointer<QDrag> activeDrag; // the own drag, while its runner runs
+    DragRunner dragRunner;
     NotificationCenter::Token titleClicked;
 };

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "CanvasTestSupport.h"
 #include "DVDMovieView.h"
 #include "DVDTextField.h"
 #include "DVDView.h"
@@ -43,22 +44,8 @@ QRect expectedGeometry(const PageTransform& t, const Rect& page, int viewHeight)
     return {int(r.x), int(r.y), int(r.width), int(r.height)};
 }
 
-class Canvas : public ::testing::Test {
+class Canvas : public test::CanvasTest {
 protected:
-    void SetUp() override {
-        test::application();
-        DVDView::setAnimationsEnabled(false);
-        menu = std::make_unique<MenuTemplateMulti>(MenuTemplate::kDefaultTemplateFile);
-        menu->setRatio(3);
-        menu->setShowMovieTitles(true);
-        canvas = std::make_unique<DVDView>();
-        canvas->resize(960, 540); // the 1280 x 720 page at three quarters
-        canvas->setTemplate(menu.get());
-        // Shown, so that a resize reaches the canvas at once, as it does in a window.
-        canvas->show();
-    }
-    void TearDown() override { DVDView::setAnimationsEnabled(true); }
-
     std::vector<int> indexes() const {
         std::vector<int> out;
         for (int i = 0; i < canvas->movieCount(); ++i)
@@ -71,21 +58,7 @@ protected:
             out.push_back(i);
         return out;
     }
-    // Titles make tiles tell apart after moves.
-    void nameTiles() {
-        for (int i = 0; i < canvas->movieCount(); ++i)
-            canvas->setLoading(i, QString("m%1").arg(i));
-    }
-    QStringList titles() const {
-        QStringList out;
-        for (int i = 0; i < canvas->movieCount(); ++i)
-            out << canvas->tile(i)->title();
-        return out;
-    }
     QPointF centreOf(int i) const { return QRectF(canvas->tile(i)->rect()).center(); }
-
-    std::unique_ptr<MenuTemplateMulti> menu;
-    std::unique_ptr<DVDView> canvas;
 };
 
 } // namespace
