@@ -25,6 +25,7 @@
 #include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
 #include "ViewResources.h"
+#include "createURL.h"
 
 namespace {
 
@@ -626,14 +627,6 @@ QStringList DVDView::strings(const QMimeData* data) {
     return data->text().split('\n');
 }
 
-QUrl DVDView::urlForDroppedName(const QString& name) {
-    if (name.startsWith("file")) {
-        const QUrl url(name, QUrl::StrictMode);
-        if (url.isValid() && url.scheme() == "file") return url;
-    }
-    return QUrl::fromLocalFile(name);
-}
-
 namespace {
 
 // A name as the pasteboard may hand it over: with a NUL character at its end.
@@ -768,7 +761,7 @@ void DVDView::dropEvent(QDropEvent* event) {
             resetFrames(true); // the gap the drag opened closes
             return event->ignore();
         }
-        if (checkExtension(name)) urls << urlForDroppedName(name);
+        if (checkExtension(name)) urls << createURL(name);
     }
     // The document decides what each file becomes (audio is the menu's soundtrack); the gap
     // closes here even when it adds nothing.

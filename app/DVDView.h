@@ -114,9 +114,6 @@ public:
     static QStringList fileNames(const QMimeData* data);
     static QStringList urlStrings(const QMimeData* data);
     static QStringList strings(const QMimeData* data);
-    // A dropped file name as the URL "FilesAdded" carries: a "file" URL string stays a URL, a
-    // plain path becomes a file URL.
-    static QUrl urlForDroppedName(const QString& name);
     // The picture of a drag of these thumbnails (a null one draws a black plate), the first at the
     // top left, the others fanning out towards the lower right.
     static QImage dragPicture(const std::vector<QImage>& thumbs);

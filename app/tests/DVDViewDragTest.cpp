@@ -181,11 +181,6 @@ TEST(CanvasPasteboard, KindsUrlsAndTheDragPicture) {
     const QMimeData empty;
     EXPECT_TRUE(DVDView::strings(&empty).isEmpty());
 
-    EXPECT_EQ(DVDView::urlForDroppedName("/movies/a b.mov"), QUrl::fromLocalFile("/movies/a b.mov"));
-    EXPECT_EQ(DVDView::urlForDroppedName("file:///movies/a%20b.mov"), QUrl::fromLocalFile("/movies/a b.mov"));
-    EXPECT_EQ(DVDView::urlForDroppedName("filmstrip.mov"), QUrl::fromLocalFile("filmstrip.mov"))
-        << "a name beginning with \"file\" is still a path";
-
     const QImage one = DVDView::dragPicture({test::solidImage(320, 180, Qt::red)});
     EXPECT_EQ(one.size(), QSize(96, 54));
     const QImage two = DVDView::dragPicture({test::solidImage(320, 180, Qt::red), QImage()});
