@@ -27,14 +27,18 @@ WORK="$CACHE/work"
 ff() { ffmpeg -v error -nostdin -y "$@"; }
 
 # --- Inputs -----------------------------------------------------------------------------------
-clip_seconds=20; title_loops=19; big_loops=66
-if [ $SMOKE -eq 1 ]; then clip_seconds=2; title_loops=0; big_loops=1; fi
+clip_seconds=20; title_mb=300; big_mb=1000
+if [ $SMOKE -eq 1 ]; then clip_seconds=2; title_mb=0; big_mb=0; fi
 if [ ! -f "$CACHE/clip.mpg" ]; then
     ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
         -ac 2 -t "$clip_seconds" -target ntsc-dvd -aspect 16:9 "$CACHE/clip.mpg"
     ff -f lavfi -i "testsrc2=size=720x480:rate=30000/1001" -f lavfi -i "sine=frequency=330:sample_rate=48000" \
         -ac 2 -t 2 -target ntsc-dvd -aspect 16:9 "$CACHE/menu.mpg"
 fi
+# -stream_loop repeats the clip often enough for the sizes asked (0: the clip once).
+clip_bytes=$(stat -c %s "$CACHE/clip.mpg")
+title_loops=$(( title_mb * 1000000 / clip_bytes ))
+big_loops=$(( big_mb * 1000000 / clip_bytes ))
 for i in 1 2 3; do
     [ -f "$CACHE/title$i.mpg" ] || ff -stream_loop "$title_loops" -i "$CACHE/clip.mpg" -c copy -f dvd "$CACHE/title$i.mpg"
 done

@@ -9,3 +9,6 @@ bash tools/setup.sh build
 
 bash tools/setup.sh build-asan -DMARL_SANITIZE=ON -DMARL_FRAMEWORK_ONLY=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)")
+
+# The framework benchmark, once on tiny inputs: it must keep working, its figures mean nothing here.
+bash bench/run.sh --smoke

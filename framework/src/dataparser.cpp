@@ -85,7 +85,8 @@ uint64_t JXParser::readBits(int n, int maxBits, const char* operation) {
         const int offset = pos & 7;
         const int avail = 8 - offset;
         const int take = left < avail ? left : avail;
-        const unsigned bits = (static_cast<unsigned>(bytes[pos >> 3]) >> (avail - take)) & ((1u << take) - 1u);
+        const unsigned bits =
+            (static_cast<unsigned>(bytes[pos >> 3]) >> (avail - take)) & ((1u << take) - 1u);
         value = (value << take) | bits;
         pos += take;
         left -= take;

@@ -146,9 +146,9 @@ private:
     // stream is flushed to the file and one system call per pack would dominate the copy.
     std::vector<uint8_t> pending;
     static constexpr size_t kPendingPacks = 256;
-    uint32_t sector = 0;                                // packs written so far, across all parts
-    size_t awaited = 0;                                 // the next VOBU whose navigation pack is due
-    uint64_t partBytes = 0;                             // input bytes in the open part
+    uint32_t sector = 0;    // packs written so far, across all parts
+    size_t awaited = 0;     // the next VOBU whose navigation pack is due
+    uint64_t partBytes = 0; // input bytes in the open part
     int splits = 0;
     double lastSCR = 0;
 };

@@ -139,7 +139,8 @@ void DVDField::resetFull() {
 void DVDField::resetValues() {
     value = static_cast<int64_t>(desc.defaultValue);
     stringValue = desc.defaultString;
-    for (DVDField& child : children) child.resetValues();
+    for (DVDField& child : children)
+        child.resetValues();
 }
 
 const DVDField* DVDField::getNamedValue(const std::string& path) const {

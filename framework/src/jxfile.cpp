@@ -84,7 +84,8 @@ int64_t JXFile64::tell() const {
 
 void JXFile64::seekAbsolute(uint64_t position) {
     if (!stream) return;
-    offset = ::fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0 ? static_cast<int64_t>(position) : -1;
+    offset =
+        ::fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0 ? static_cast<int64_t>(position) : -1;
     last = LastOp::None;
 }
 
