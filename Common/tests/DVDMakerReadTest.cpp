@@ -15,10 +15,12 @@
 #include "ConverterError.h"
 #include "DVDMaker.h"
 #include "FakeMovieConverter.h"
+#include "GeometryPrint.h"
 #include "LogCapture.h"
 #include "MediaFiles.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "QtPrint.h"
 #include "Settings.h"
 #include "TestApplication.h"
 

@@ -66,7 +66,8 @@ public:
     Error thumbnailError = error("cannot make a still");
     Error conversionError = error("cannot convert");
     Error cancelError = error("cancelled", 5);
-    bool writeStill = true; // a successful thumbnail writes a PNG first
+    bool writeStill = true;             // a successful thumbnail writes a PNG first
+    std::function<void()> onStartMatch; // on the caller's thread, as a conversion starts
 
     // Answers the held job of that kind (an error when given).
     void answerHeld(const std::optional<Error>& withError = std::nullopt) {
@@ -157,6 +158,7 @@ public:
         bitrate = kbitPerSecond;
     }
     void startMatch(const QString& preset, const QString& folder, const QString& name) override {
+        if (onStartMatch) onStartMatch();
         const QString output = folder + '/' + name + ".vob";
         {
             std::lock_guard guard(lock);
