@@ -138,6 +138,10 @@ struct DVDField {
     // Appends one element, made full from the array's element description; returns it.
     DVDField* appendElement();
 
+    // Diagnostic text: one line per shown field, "%05d:" position, indent, label " = " value,
+    // joined by newlines; four more blanks of indent per level.
+    std::string dump(std::string indent = "") const;
+
     int32_t getLastByte() const;
     int32_t sectorSize() const { return getLastByte() / 2048 + 1; }
 };
