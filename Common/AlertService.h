@@ -1,0 +1,48 @@
+// Alerts, sheets and panels of the application go through one service, so that tests can answer
+// them. Free-standing alerts and sheets return at once and answer later; modal alerts run their
+// own loop and answer when they close.
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+struct AlertRequest {
+    enum class Kind {
+        FreeStanding, // a panel of its own, nothing waits for it
+        Sheet,        // window-modal on `window`
+        Modal         // application-modal, the caller waits
+    };
+    Kind kind = Kind::FreeStanding;
+    QPointer<QWidget> window; // the sheet's window
+    QString message;
+    QString informativeText;
+    QStringList buttons;  // the first is the default button
+    QString checkBoxText; // a do-not-ask-again box when not empty
+};
+
+struct AlertAnswer {
+    int button = -1; // index into the request's buttons; -1 when closed without one
+    bool checked = false;
+};
+
+class AlertService {
+public:
+    using Done = std::function<void(const AlertAnswer&)>;
+
+    virtual ~AlertService() = default;
+
+    // Shows a free-standing alert or a sheet and returns at once; `done` (may be empty) runs on the
+    // main thread after the alert has closed.
+    virtual void begin(const AlertRequest& request, Done done);
+    // Shows an application-modal alert and answers when it closes.
+    virtual AlertAnswer runModal(const AlertRequest& request);
+
+    // The process-wide service: the real dialogs unless one was put in their place.
+    static AlertService& shared();
+    // Puts `replacement` (not owned) in place of the real one; null puts the real one back.
+    static void setShared(AlertService* replacement);
+};

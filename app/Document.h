@@ -1,0 +1,120 @@
+// One authoring project with its window. The document is the only object that changes the
+// project: the views, the media browser, the preview and the production post notifications, and
+// the document answers downward. Every change of the movie list goes, in the same call and at the
+// same index, to the maker, the authoring view and the preview controller, so the three lists stay
+// in step.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include "DocumentBrowser.h"
+#include "DocumentCanvas.h"
+#include "DocumentMaker.h"
+#include "DocumentPreview.h"
+#include "Error.h"
+#include "NotificationCenter.h"
+
+class OptionBarView;
+class SoundtrackPlayer;
+
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr char kErrorTitle[] = "Tavlo Error";
+    static constexpr char kContinueButton[] = "Continue";
+    static constexpr char kStandardButton[] = "OK";
+    static constexpr char kCannotReadText[] = "Cannot read movie '%1'";
+    static constexpr char kCannotProcessText[] = "Cannot process movie '%1'";
+    static constexpr char kUnableToProcessText[] = "Unable to process movie '%1'";
+    static constexpr char kRemoveSound[] = "remove.aif";
+    static constexpr int kMaxMovies = 16;
+
+    using SoundFactory = std::function<std::unique_ptr<SoundtrackPlayer>(const QString& name)>;
+
+    // The parts the document talks to. The maker and the preview controller are owned; the
+    // views belong to the window (or to a test) and must outlive the document.
+    struct Parts {
+        std::unique_ptr<DocumentMaker> maker;
+        std::unique_ptr<DocumentPreview> preview;
+        DocumentCanvas* canvas = nullptr;
+        DocumentBrowser* browser = nullptr; // may be null
+        OptionBarView* optionBar = nullptr; // may be null
+        // Makes a player for a bundled sound (the program's own player when empty).
+        SoundFactory sounds;
+        NotificationCenter* center = nullptr; // the default center when null
+    };
+
+    explicit Document(Parts parts, QObject* parent = nullptr);
+    ~Document() override;
+
+    // The audio extensions the application takes as a soundtrack.
+    static bool isAudio(const QUrl& url);
+
+    // ---- The movie list ----
+    void addFiles(const QList<QUrl>& urls, int index);
+    void updateButtons();
+    // The menu soundtrack (an empty URL for none).
+    void setSound(const QUrl& url);
+
+    // ---- Errors ----
+    void showErrorWithMessage(const QString& text);
+    void showError(const Error& error);
+
+    // ---- State ----
+    bool isEdited() const { return edited; }
+    void markEdited();
+    void clearEdited();
+    bool canBurn() const { return bCanBurn; }
+    // The status bar lies over the window (a burn is under way): burn and preview stay off.
+    void setStatusBarShown(bool shown);
+    QAction* burnAction() const { return btnBurn; }
+    QAction* previewAction() const { return btnPreview; }
+
+    DocumentMaker& maker() { return *parts.maker; }
+    DocumentPreview& preview() { return *parts.preview; }
+
+signals:
+    void editedChanged(bool edited);
+    // The capacity warning should open (the content just came to need two layers or to pass one
+    // disc).
+    void capacityWarningWanted();
+    void soundChanged(const QUrl& url);
+
+private:
+    void observe();
+    void onAddFiles(const Notification& n);
+    void onMoveFiles(const Notification& n);
+    void onRemoveMove(const Notification& n);
+    void onTitleChanged(const Notification& n);
+    void doubleClickBrowser(const Notification& n);
+    void onReadFinished(const Notification& n);
+    void onThumbFinished(const Notification& n);
+    // Removes the movie from the maker, the authoring view and the preview controller.
+    void removeEverywhere(int index);
+    int movieCount() const;
+    QString movieTitle(int index) const;
+    std::unique_ptr<SoundtrackPlayer> makeSound(const QString& name) const;
+
+    Parts parts;
+    NotificationCenter& center;
+    std::vector<NotificationCenter::Token> tokens;
+    QAction* btnBurn = nullptr;
+    QAction* btnPreview = nullptr;
+    // The removal sound, and a separate instance played once silently to warm the player up.
+    std::unique_ptr<SoundtrackPlayer> removeSound;
+    std::unique_ptr<SoundtrackPlayer> warmSound;
+    bool bCanBurn = false;
+    bool bStatusBarShown = false;
+    bool edited = false;
+    double oldCapacity = 0.0;
+    int oldLayers = 0;
+};
