@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -55,6 +56,30 @@ AlertAnswer AlertService::runModal(const AlertRequest& request) {
     const AlertAnswer answer = answerOf(*box);
     delete box;
     return answer;
+}
+
+QString AlertService::savePath(QWidget* window, const QString& title, const QString& proposedName,
+                               const QString& suffix) {
+    QFileDialog dialog(window, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setNameFilter(QString("*.%1").arg(suffix));
+    dialog.selectFile(proposedName);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    QString path = dialog.selectedFiles().first();
+    if (!path.endsWith('.' + suffix, Qt::CaseInsensitive)) path += '.' + suffix;
+    return path;
+}
+
+QStringList AlertService::openPaths(QWidget* window, const QString& title, const QString& suffix) {
+    QFileDialog dialog(window, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QString("*.%1").arg(suffix));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 AlertService& AlertService::shared() {

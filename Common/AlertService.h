@@ -41,6 +41,13 @@ public:
     // Shows an application-modal alert and answers when it closes.
     virtual AlertAnswer runModal(const AlertRequest& request);
 
+    // A save panel, window-modal on `window`; the chosen path (with `suffix` added when missing), or
+    // empty when cancelled.
+    virtual QString savePath(QWidget* window, const QString& title, const QString& proposedName,
+                             const QString& suffix);
+    // An open panel; the chosen paths, or none when cancelled.
+    virtual QStringList openPaths(QWidget* window, const QString& title, const QString& suffix);
+
     // The process-wide service: the real dialogs unless one was put in their place.
     static AlertService& shared();
     // Puts `replacement` (not owned) in place of the real one; null puts the real one back.

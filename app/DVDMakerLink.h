@@ -13,6 +13,7 @@ public:
 
     const void* notificationSender() const override { return maker.get(); }
     DVDProject& project() override { return maker->project(); }
+    void setProject(std::unique_ptr<DVDProject> project) override { maker->setProject(std::move(project)); }
     void addMovie(const QUrl& url, const QString& title, int index) override {
         maker->addMovie(url, title, index);
     }

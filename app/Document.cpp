@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
 #include "AlertService.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
+#include "MarlLog.h"
 #include "MarlSoundtrackPlayer.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
@@ -292,4 +294,67 @@ void Document::showError(const Error& error) {
     request.message = error.description();
     request.buttons = {kStandardButton};
     AlertService::shared().begin(request, {});
+}
+
+// ---- Project files ----
+
+QString Document::displayName() const {
+    return path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
+}
+
+bool Document::saveTo(const QString& target, Error* error) {
+    appLog("%s", kSavingLog);
+    const QByteArray bytes = parts.maker->project().archivedData();
+    QSaveFile file(target);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
+        file.cancelWriting();
+        if (error) *error = Error::withReason(kSaveDomain, QString(kCannotSaveText).arg(target));
+        return false;
+    }
+    path = target;
+    clearEdited();
+    return true;
+}
+
+std::unique_ptr<DVDProject> Document::readProjectFile(const QString& file, Error* error) {
+    appLog(QString(kOpeningLog).arg(QUrl::fromLocalFile(file).toString()));
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = Error::withReason("OPEN", QString("The project '%1' could not be read.").arg(file));
+        return nullptr;
+    }
+    return DVDProject::fromArchivedData(input.readAll(), file, error);
+}
+
+void Document::loadProject(std::unique_ptr<DVDProject> project) {
+    auto& movies = project->movies();
+    QString missing;
+    for (int i = int(movies.size()) - 1; i >= 0; --i) {
+        const QString moviePath = movies.at(i)->movie().value_or(QString());
+        if (!moviePath.isEmpty() && QFileInfo(moviePath).isFile()) continue;
+        missing.prepend(QString(kMissingLine).arg(moviePath));
+        movies.removeAt(i);
+    }
+    if (!missing.isEmpty()) appLog(QString(kMissingLog).arg(missing));
+
+    const int count = int(movies.size());
+    const QString title = project->title().value_or(QString());
+    QStringList paths;
+    for (const auto& movie : movies)
+        paths << movie->movie().value_or(QString());
+    parts.canvas->removeAllMovies();
+    parts.canvas->setCount(count);
+    parts.canvas->setTitle(title);
+    parts.maker->setProject(std::move(project));
+    if (parts.optionBar) parts.optionBar->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
+    for (int i = 0; i < paths.size(); ++i)
+        parts.preview->addMovie(paths.at(i), i);
+}
+
+bool Document::canClose() {
+    if (!bBurning) return true;
+    showErrorWithMessage(kCannotCloseText);
+    return false;
 }

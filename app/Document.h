@@ -37,6 +37,14 @@ public:
     static constexpr char kUnableToProcessText[] = "Unable to process movie '%1'";
     static constexpr char kRemoveSound[] = "remove.aif";
     static constexpr int kMaxMovies = 16;
+    static constexpr char kSavingLog[] = "-------------- SAVING DOCUMENT ---------------";
+    static constexpr char kOpeningLog[] = "Opening file at %1";
+    static constexpr char kMissingLog[] = "Movies missing from project %1";
+    static constexpr char kMissingLine[] = "  %1\n";
+    static constexpr char kCannotSaveText[] = "The project could not be saved to '%1'.";
+    static constexpr char kSaveDomain[] = "SAVE";
+    static constexpr char kCannotCloseText[] = "You cannot quit while a burn is in progress.";
+    static constexpr char kFileSuffix[] = "tavlo";
 
     using SoundFactory = std::function<std::unique_ptr<SoundtrackPlayer>(const QString& name)>;
 
@@ -65,6 +73,18 @@ public:
     // The menu soundtrack (an empty URL for none).
     void setSound(const QUrl& url);
 
+    // ---- Project files ----
+    // Writes the project file whole or not at all; on success the document is saved and unedited.
+    bool saveTo(const QString& path, Error* error);
+    // Reads a project file; null with an error naming the file when it is unreadable or no project.
+    static std::unique_ptr<DVDProject> readProjectFile(const QString& path, Error* error);
+    // An opened project: movies whose file is gone are dropped (logged, not edited), then the
+    // authoring view, the maker and the preview controller take the rest.
+    void loadProject(std::unique_ptr<DVDProject> project);
+    QString filePath() const { return path; }
+    // The title of the window: the file's name, or "Untitled".
+    QString displayName() const;
+
     // ---- Errors ----
     void showErrorWithMessage(const QString& text);
     void showError(const Error& error);
@@ -74,6 +94,11 @@ public:
     void markEdited();
     void clearEdited();
     bool canBurn() const { return bCanBurn; }
+    // A burn of this document holds the application's burn lock: closing is refused.
+    bool isBurning() const { return bBurning; }
+    void setBurning(bool burning) { bBurning = burning; }
+    // Whether the window may close now; while burning, says why not.
+    bool canClose();
     // The status bar lies over the window (a burn is under way): burn and preview stay off.
     void setStatusBarShown(bool shown);
     QAction* burnAction() const { return btnBurn; }
@@ -113,6 +138,8 @@ private:
     std::unique_ptr<SoundtrackPlayer> removeSound;
     std::unique_ptr<SoundtrackPlayer> warmSound;
     bool bCanBurn = false;
+    bool bBurning = false;
+    QString path;
     bool bStatusBarShown = false;
     bool edited = false;
     double oldCapacity = 0.0;

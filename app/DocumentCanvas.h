@@ -14,6 +14,11 @@ public:
     // "TitleChanged").
     virtual const void* notificationSender() const = 0;
 
+    // Opening a project: no tiles, then `count` tiles without thumbnails, and the DVD title (set
+    // without "TitleChanged").
+    virtual void removeAllMovies() = 0;
+    virtual void setCount(int count) = 0;
+    virtual void setTitle(const QString& title) = 0;
     // A new tile without thumbnail.
     virtual void insertMovieAt(int index) = 0;
     virtual void removeMovie(int index) = 0;

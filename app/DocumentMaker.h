@@ -3,6 +3,8 @@
 // it; tests put a recording fake.
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -17,6 +19,8 @@ public:
     virtual const void* notificationSender() const = 0;
     virtual DVDProject& project() = 0;
 
+    // Takes the project and starts reading each of its movies.
+    virtual void setProject(std::unique_ptr<DVDProject> project) = 0;
     virtual void addMovie(const QUrl& url, const QString& title, int index) = 0;
     virtual void removeMovie(int index) = 0;
     virtual void moveMovies(const QList<int>& indexes, int target) = 0;

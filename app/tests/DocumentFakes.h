@@ -29,21 +29,25 @@ template <typename List> void applyMove(List& list, const QList<int>& indexes, i
 class FakeDocumentMaker : public DocumentMaker {
 public:
     const void* notificationSender() const override { return this; }
-    DVDProject& project() override { return project_; }
+    DVDProject& project() override { return (*held); }
+    void setProject(std::unique_ptr<DVDProject> project) override {
+        held = std::move(project);
+        calls << QString("setProject %1").arg((*held).movies().size());
+    }
     void addMovie(const QUrl& url, const QString& title, int index) override {
         auto movie = std::make_shared<DVDMovie>();
         movie->setTitle(title);
         movie->setMovie(url.toLocalFile());
         movie->setMovieURL(url);
-        project_.movies().insert(std::clamp(index, 0, int(project_.movies().size())), movie);
+        (*held).movies().insert(std::clamp(index, 0, int((*held).movies().size())), movie);
         calls << QString("add %1 %2").arg(title).arg(index);
     }
     void removeMovie(int index) override {
-        if (index >= 0 && index < project_.movies().size()) project_.movies().removeAt(index);
+        if (index >= 0 && index < (*held).movies().size()) (*held).movies().removeAt(index);
         calls << QString("remove %1").arg(index);
     }
     void moveMovies(const QList<int>& indexes, int target) override {
-        applyMove(project_.movies(), indexes, target);
+        applyMove((*held).movies(), indexes, target);
     }
     double getMovieRatio(int) const override { return ratio; }
     bool isSingleLayer() const override { return single; }
@@ -51,12 +55,12 @@ public:
 
     QStringList paths() const {
         QStringList list;
-        for (const auto& movie : project_.movies())
+        for (const auto& movie : (*held).movies())
             list << movie->movie().value_or(QString());
         return list;
     }
 
-    DVDProject project_;
+    std::unique_ptr<DVDProject> held = std::make_unique<DVDProject>();
     QStringList calls;
     double ratio = 16.0 / 9.0;
     bool single = true;
@@ -72,6 +76,10 @@ public:
         bool operator==(const Tile&) const = default;
     };
     const void* notificationSender() const override { return this; }
+    void removeAllMovies() override { tiles.clear(); }
+    void setCount(int count) override { tiles.assign(size_t(count), Tile{}); }
+    void setTitle(const QString& title_) override { title = title_; }
+    QString title;
     void insertMovieAt(int index) override {
         tiles.insert(tiles.begin() + std::clamp(index, 0, int(tiles.size())), Tile{});
     }

@@ -5,11 +5,12 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
+#include "../../Common/tests/TestApplication.h"
 #include "CapacityView.h"
 #include "Document.h"
 #include "DocumentFakes.h"
-#include "../../Common/tests/TestApplication.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
 
@@ -316,6 +317,109 @@ TEST(DocumentAlertServiceTest, FreeStandingAlertShowsAndAnswersAfterClosing) {
     EXPECT_FALSE(answer) << "the answer waits until the alert has gone";
     ASSERT_TRUE(test::processEventsUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer->button, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentTest, OpeningDropsMissingMoviesWithoutEditingTheFile) {
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+        paths << folder.filePath(name);
+        QFile movie(paths.last());
+        ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+        movie.write("x");
+    }
+    document->addFiles(
+        {QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])}, -1);
+    maker->project().setTitle(QString("Holiday"));
+    const QString projectPath = folder.filePath("trip.tavlo");
+    Error error;
+    ASSERT_TRUE(document->saveTo(projectPath, &error)) << error.description().toStdString();
+    EXPECT_FALSE(document->isEdited());
+    QFile::remove(paths[1]);
+    QFile saved(projectPath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+
+    SetUp();
+    std::unique_ptr<DVDProject> project = Document::readProjectFile(projectPath, &error);
+    ASSERT_TRUE(project);
+    document->loadProject(std::move(project));
+    EXPECT_EQ(canvas.tiles.size(), 2u);
+    EXPECT_EQ(canvas.title, "Holiday");
+    EXPECT_EQ(maker->paths(), (QStringList{paths[0], paths[2]}));
+    EXPECT_EQ(preview->paths, maker->paths());
+    EXPECT_FALSE(document->isEdited());
+    saved.seek(0);
+    EXPECT_EQ(saved.readAll(), before);
+}
+
+TEST_F(DocumentTest, BadProjectFilesAndFailedSavesNameTheFile) {
+    QTemporaryDir folder;
+    const QString good = folder.filePath("good.tavlo");
+    addMovies(1);
+    Error error;
+    ASSERT_TRUE(document->saveTo(good, &error));
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        bool create;
+    };
+    for (const Case& c :
+         {Case{"notes.tavlo", "just some text", true},
+          Case{"short.tavlo", bytes.left(bytes.size() / 2), true}, Case{"absent.tavlo", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(c.name);
+        if (c.create) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.contents);
+        }
+        Error readError;
+        EXPECT_FALSE(Document::readProjectFile(path, &readError));
+        EXPECT_TRUE(readError.description().contains(c.name)) << readError.description().toStdString();
+    }
+
+    // A save that cannot be written leaves the old file and the edited mark: a folder that is a
+    // file, and (where permissions hold) a read-only folder holding the old file.
+    document->markEdited();
+    Error saveError;
+    const QString underFile = good + "/p.tavlo";
+    EXPECT_FALSE(document->saveTo(underFile, &saveError));
+    EXPECT_TRUE(saveError.description().contains(underFile));
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_EQ(document->filePath(), good);
+
+    const QString locked = folder.filePath("locked");
+    QDir().mkpath(locked);
+    const QString inLocked = locked + "/p.tavlo";
+    ASSERT_TRUE(QFile::copy(good, inLocked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(locked + "/probe");
+    if (!probe.open(QIODevice::WriteOnly)) {
+        EXPECT_FALSE(document->saveTo(inLocked, &saveError));
+        EXPECT_TRUE(saveError.description().contains(inLocked));
+        EXPECT_TRUE(document->isEdited());
+        QFile kept(inLocked);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(DocumentTest, ClosingIsRefusedWhileBurning) {
+    EXPECT_TRUE(document->canClose());
+    document->setBurning(true);
+    EXPECT_FALSE(document->canClose());
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].informativeText, "You cannot quit while a burn is in progress.");
 }
 
 } // namespace
