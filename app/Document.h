@@ -82,6 +82,7 @@ public:
     // authoring view, the maker and the preview controller take the rest.
     void loadProject(std::unique_ptr<DVDProject> project);
     QString filePath() const { return path; }
+    void setFilePath(const QString& file) { path = file; }
     // The title of the window: the file's name, or "Untitled".
     QString displayName() const;
 

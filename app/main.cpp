@@ -1,9 +1,14 @@
-// The program's entry: start-up and the log file, then the application's main loop.
+// The program's entry: start-up and the log file, then the application's main loop with a window
+// per project.
+#include <QSessionManager>
+
+#include "AlertService.h"
 #include "AppDelegate.h"
 #include "ApplicationName.h"
 #include "LibburnService.h"
 #include "MarlLog.h"
 #include "MyApplication.h"
+#include "MyDocumentController.h"
 #include "StartUp.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +21,28 @@ int main(int argc, char** argv) {
     application.setDelegate(&delegate);
     application.setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
     delegate.applicationWillFinishLaunching();
+
+    MyDocumentController documents;
+    application.setQuitRefusedHandler([] {
+        AlertRequest request;
+        request.kind = AlertRequest::Kind::Modal;
+        request.message = MyApplication::kCannotQuitTitle;
+        request.informativeText = MyApplication::kCannotQuitText;
+        request.buttons = {"Continue"};
+        AlertService::shared().runModal(request);
+    });
+    application.setCloseDocumentsHandler([&documents] { return documents.closeAll(); });
+    // A logout during a burn is cancelled.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                     [&delegate](QSessionManager& manager) {
+                         if (!delegate.canStartBurn(false)) manager.cancel();
+                     });
+
+    QStringList files = application.arguments();
+    files.removeFirst();
+    documents.openAtLaunch(files);
     const int result = application.exec();
+    application.setCloseDocumentsHandler({});
     application.setDelegate(nullptr);
     return result;
 }
