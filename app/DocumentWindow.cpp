@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -62,7 +64,11 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
     connect(doc.get(), &Document::editedChanged, this, [this] { updateTitle(); });
     updateTitle();
     setMouseTracking(true);
-    resize(1100, 720);
+    // The window's size, held to the screen it opens on.
+    QSize size(1100, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
 }
 
 DocumentWindow::~DocumentWindow() {

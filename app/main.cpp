@@ -1,6 +1,8 @@
 // The program's entry: start-up and the log file, then the application's main loop with a window
 // per project.
+#include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "AlertService.h"
 #include "AppDelegate.h"
@@ -41,6 +43,14 @@ int main(int argc, char** argv) {
     QStringList files = application.arguments();
     files.removeFirst();
     documents.openAtLaunch(files);
+    // Under tools/screenshot.sh: the screen once the window has settled, then quit.
+    const QString screenshot = qEnvironmentVariable("TAVLO_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(2000, &application, [screenshot] {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
+            QCoreApplication::exit(0);
+        });
+    }
     const int result = application.exec();
     application.setCloseDocumentsHandler({});
     application.setDelegate(nullptr);
