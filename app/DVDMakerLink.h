@@ -19,6 +19,7 @@ public:
     }
     void removeMovie(int index) override { maker->removeMovie(index); }
     void moveMovies(const QList<int>& indexes, int target) override { maker->moveMovies(indexes, target); }
+    void setIsoBurnFile(const QString& path) override { maker->setIsoBurnFile(path); }
     double getMovieRatio(int index) const override { return maker->getMovieRatio(index); }
     bool isSingleLayer() const override { return maker->isSingleLayer(); }
     double getCapacity() const override { return maker->getCapacity(); }

@@ -8,12 +8,14 @@
 #include <QStandardPaths>
 
 #include "AlertService.h"
+#include "AppDelegate.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
 #include "MarlLog.h"
 #include "MarlSoundtrackPlayer.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
+#include "Settings.h"
 
 namespace {
 
@@ -353,7 +355,76 @@ void Document::loadProject(std::unique_ptr<DVDProject> project) {
         parts.preview->addMovie(paths.at(i), i);
 }
 
+// ---- The burn flow ----
+
+bool Document::canStartBurn(bool take) {
+    bBurning = parts.app && parts.app->canStartBurn(take);
+    return bBurning;
+}
+
+void Document::endBurn() {
+    if (parts.app) parts.app->endBurn();
+    bBurning = false;
+}
+
+bool Document::isDiskInserted() const {
+    return parts.app && parts.app->isDiskInserted();
+}
+
+void Document::onBurn() {
+    if (bStatusBarShown || !bCanBurn || bAsking) return;
+    if (!canStartBurn(false)) {
+        showErrorWithMessage(kOneBurnText);
+        return;
+    }
+    bCancelled = false;
+    Settings& settings = parts.settings ? *parts.settings : Settings::standardSettings();
+    if (isDiskInserted() || !settings.boolForKey(kPromptCreateIsoKey)) {
+        onBurnDVD();
+        return;
+    }
+    AlertRequest request;
+    request.kind = AlertRequest::Kind::Sheet;
+    request.window = window;
+    request.message = kIsoQuestion;
+    request.informativeText = kIsoQuestionText;
+    request.buttons = {kBurnIsoButton, kCancelButton, kBurnDvdButton};
+    request.checkBoxText = kDoNotAskText;
+    bAsking = true;
+    QPointer<Document> self(this);
+    AlertService::shared().begin(request, [self, &settings](const AlertAnswer& answer) {
+        if (!self) return;
+        self->bAsking = false;
+        if (answer.checked) settings.setBool(false, kPromptCreateIsoKey);
+        // The next step runs once the question has gone.
+        if (answer.button == 0)
+            QMetaObject::invokeMethod(self, &Document::onBurnISO, Qt::QueuedConnection);
+        else if (answer.button == 2)
+            QMetaObject::invokeMethod(self, &Document::onBurnDVD, Qt::QueuedConnection);
+        else
+            self->bBurning = false;
+    });
+}
+
+void Document::onBurnDVD() {
+    emit burnSetupWanted();
+}
+
+void Document::onBurnISO() {
+    QString name = parts.maker->project().title().value_or(QString());
+    name.replace('/', '-'); // a name, never a folder
+    const QString path = AlertService::shared().savePath(window, kIsoPanelTitle, name, kIsoSuffix);
+    if (path.isEmpty()) {
+        bBurning = false;
+        return;
+    }
+    parts.maker->setIsoBurnFile(path);
+    QMetaObject::invokeMethod(
+        this, [this] { emit continueBurnWanted(false); }, Qt::QueuedConnection);
+}
+
 bool Document::canClose() {
+    if (bAsking) return false;
     if (!bBurning) return true;
     showErrorWithMessage(kCannotCloseText);
     return false;

@@ -22,7 +22,10 @@
 #include "Error.h"
 #include "NotificationCenter.h"
 
+class AppDelegate;
 class OptionBarView;
+class Settings;
+class QWidget;
 class SoundtrackPlayer;
 
 class Document : public QObject {
@@ -45,6 +48,17 @@ public:
     static constexpr char kSaveDomain[] = "SAVE";
     static constexpr char kCannotCloseText[] = "You cannot quit while a burn is in progress.";
     static constexpr char kFileSuffix[] = "tavlo";
+    static constexpr char kOneBurnText[] = "Sorry, you may only burn one DVD at a time.";
+    static constexpr char kPromptCreateIsoKey[] = "prompt_create_iso";
+    static constexpr char kIsoQuestion[] = "Burn ISO File Only";
+    static constexpr char kBurnIsoButton[] = "Burn ISO";
+    static constexpr char kCancelButton[] = "Cancel";
+    static constexpr char kBurnDvdButton[] = "Burn DVD";
+    static constexpr char kIsoQuestionText[] = "An ISO file, is a DVD image which is saved to disk and can "
+                                               "be burned to a DVD at some point in the future.";
+    static constexpr char kDoNotAskText[] = "Do not ask again";
+    static constexpr char kIsoPanelTitle[] = "Choose ISO Location";
+    static constexpr char kIsoSuffix[] = "iso";
 
     using SoundFactory = std::function<std::unique_ptr<SoundtrackPlayer>(const QString& name)>;
 
@@ -59,6 +73,8 @@ public:
         // Makes a player for a bundled sound (the program's own player when empty).
         SoundFactory sounds;
         NotificationCenter* center = nullptr; // the default center when null
+        AppDelegate* app = nullptr;           // the burn lock and the burners; no burns without it
+        Settings* settings = nullptr;         // the standard settings when null
     };
 
     explicit Document(Parts parts, QObject* parent = nullptr);
@@ -98,6 +114,18 @@ public:
     // A burn of this document holds the application's burn lock: closing is refused.
     bool isBurning() const { return bBurning; }
     void setBurning(bool burning) { bBurning = burning; }
+    // ---- The burn flow, up to the start ----
+    // The window the burn questions are sheets on.
+    void setWindow(QWidget* window_) { window = window_; }
+    // Asks the application's burn lock (taking it with `take`) and stores the answer in bBurning.
+    bool canStartBurn(bool take);
+    void endBurn();
+    bool isDiskInserted() const;
+    void onBurn();
+    void onBurnISO();
+    void onBurnDVD();
+    bool isAsking() const { return bAsking; }
+
     // Whether the window may close now; while burning, says why not.
     bool canClose();
     // The status bar lies over the window (a burn is under way): burn and preview stay off.
@@ -114,6 +142,10 @@ signals:
     // disc).
     void capacityWarningWanted();
     void soundChanged(const QUrl& url);
+    // The disc burn is to be set up (the burn-setup dialog).
+    void burnSetupWanted();
+    // The production is to start: with a burner (false: an image only).
+    void continueBurnWanted(bool withBurner);
 
 private:
     void observe();
@@ -140,6 +172,9 @@ private:
     std::unique_ptr<SoundtrackPlayer> warmSound;
     bool bCanBurn = false;
     bool bBurning = false;
+    bool bCancelled = false;
+    bool bAsking = false; // a burn question is up
+    QWidget* window = nullptr;
     QString path;
     bool bStatusBarShown = false;
     bool edited = false;

@@ -25,6 +25,8 @@ public:
     virtual void removeMovie(int index) = 0;
     virtual void moveMovies(const QList<int>& indexes, int target) = 0;
 
+    // Where the image goes instead of the scratch folder; empty for the scratch folder.
+    virtual void setIsoBurnFile(const QString& path) = 0;
     virtual double getMovieRatio(int index) const = 0;
     virtual bool isSingleLayer() const = 0;
     virtual double getCapacity() const = 0;

@@ -13,6 +13,7 @@
 #include "CanvasPlaceholder.h"
 #include "DVDMakerLink.h"
 #include "MainMenu.h"
+#include "MyApplication.h"
 #include "MyDocumentController.h"
 #include "OptionBarView.h"
 #include "PreviewPlaceholder.h"
@@ -51,7 +52,11 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
     parts.preview = preview ? std::move(preview) : std::make_unique<PreviewPlaceholder>();
     parts.canvas = canvasView;
     parts.optionBar = options;
+    if (auto* app = qobject_cast<MyApplication*>(QCoreApplication::instance()))
+        parts.app = app->appDelegate();
     doc = std::make_unique<Document>(std::move(parts));
+    doc->setWindow(this);
+    connect(doc->burnAction(), &QAction::triggered, doc.get(), &Document::onBurn);
     doc->updateButtons();
 
     QToolBar* toolbar = addToolBar(tr("Toolbar"));

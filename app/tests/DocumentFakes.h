@@ -49,6 +49,8 @@ public:
     void moveMovies(const QList<int>& indexes, int target) override {
         applyMove((*held).movies(), indexes, target);
     }
+    void setIsoBurnFile(const QString& path) override { isoBurnFile = path; }
+    QString isoBurnFile;
     double getMovieRatio(int) const override { return ratio; }
     bool isSingleLayer() const override { return single; }
     double getCapacity() const override { return capacity; }

@@ -423,3 +423,109 @@ TEST_F(DocumentTest, ClosingIsRefusedWhileBurning) {
 }
 
 } // namespace
+
+#include "../../Common/tests/FakeBurnerService.h"
+#include "AppDelegate.h"
+#include "Settings.h"
+
+namespace {
+
+// The burn button up to the start: one burn at a time, the ISO question and its answers.
+class DocumentBurnTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        test::application();
+        app = std::make_unique<AppDelegate>(std::make_shared<test::FakeBurnerService>());
+        DocumentTest::SetUp();
+        Settings::standardSettings().setBool(true, Document::kPromptCreateIsoKey);
+    }
+    void TearDown() override { Settings::standardSettings().setBool(true, Document::kPromptCreateIsoKey); }
+    // A document that can burn, with its own window for the sheets.
+    std::unique_ptr<Document> burnable() {
+        Document::Parts parts;
+        auto owned = std::make_unique<test::FakeDocumentMaker>();
+        burnMaker = owned.get();
+        parts.maker = std::move(owned);
+        parts.preview = std::make_unique<test::FakePreview>();
+        parts.canvas = &canvas2;
+        parts.app = app.get();
+        parts.sounds = [](const QString&) { return nullptr; };
+        auto doc = std::make_unique<Document>(std::move(parts));
+        doc->addFiles(files({"a.mp4"}), -1);
+        NotificationCenter::defaultCenter().post(
+            kFinishedThumbnail, burnMaker, {{kIndexKey, 0}, {kThumbKey, QImage(8, 8, QImage::Format_RGB32)}});
+        return doc;
+    }
+
+    std::unique_ptr<AppDelegate> app;
+    test::FakeCanvas canvas2;
+    test::FakeDocumentMaker* burnMaker = nullptr;
+};
+
+TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
+    struct PathAlerts : test::FakeAlertService {
+        QString proposed;
+        QString chosenPath;
+        QString savePath(QWidget*, const QString& title, const QString& name,
+                         const QString& suffix) override {
+            EXPECT_EQ(title, "Choose ISO Location");
+            EXPECT_EQ(suffix, "iso");
+            EXPECT_TRUE(requests.empty() || pending.back() == nullptr) << "the question is gone first";
+            proposed = name;
+            return chosenPath;
+        }
+    } paths;
+    std::unique_ptr<Document> doc = burnable();
+    burnMaker->project().setTitle(QString("Summer/Winter"));
+    bool continued = false;
+    QObject::connect(doc.get(), &Document::continueBurnWanted, [&](bool burner) { continued = !burner; });
+
+    doc->onBurn();
+    ASSERT_EQ(paths.requests.size(), 1u);
+    const AlertRequest& question = paths.requests[0];
+    EXPECT_EQ(question.kind, AlertRequest::Kind::Sheet);
+    EXPECT_EQ(question.message, "Burn ISO File Only");
+    EXPECT_EQ(question.buttons, (QStringList{"Burn ISO", "Cancel", "Burn DVD"}));
+    EXPECT_FALSE(question.checkBoxText.isEmpty());
+    EXPECT_TRUE(doc->isBurning());
+    EXPECT_FALSE(doc->canClose()); // not while the question is up
+    doc->onBurn();                 // a second press asks nothing more
+    EXPECT_EQ(paths.requests.size(), 1u);
+
+    // "Cancel": idle again, the lock free.
+    paths.answer(AlertAnswer{1, false});
+    EXPECT_FALSE(doc->isBurning());
+    EXPECT_TRUE(app->canStartBurn(false));
+
+    // "Burn ISO" with a path: the maker gets it, the start follows.
+    doc->onBurn();
+    paths.chosenPath = QString("/tmp/out.iso");
+    paths.answer(AlertAnswer{0, false});
+    ASSERT_TRUE(test::processEventsUntil([&] { return continued; }, 5000));
+    EXPECT_EQ(burnMaker->isoBurnFile, "/tmp/out.iso");
+    EXPECT_EQ(paths.proposed, "Summer-Winter");
+
+    // A ticked box turns the question off, whatever the button; the next burn goes to set-up.
+    bool setup = false;
+    QObject::connect(doc.get(), &Document::burnSetupWanted, [&] { setup = true; });
+    doc->endBurn();
+    doc->onBurn();
+    paths.answer(AlertAnswer{1, true});
+    EXPECT_FALSE(Settings::standardSettings().boolForKey(Document::kPromptCreateIsoKey));
+    const size_t asked = paths.requests.size();
+    doc->onBurn();
+    EXPECT_EQ(paths.requests.size(), asked);
+    EXPECT_TRUE(setup);
+}
+
+TEST_F(DocumentBurnTest, AnotherDocumentsBurnRefusesTheButton) {
+    std::unique_ptr<Document> doc = burnable();
+    ASSERT_TRUE(app->canStartBurn(true)); // someone else holds the lock
+    doc->onBurn();
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].informativeText, "Sorry, you may only burn one DVD at a time.");
+    EXPECT_FALSE(doc->isBurning());
+    app->endBurn();
+}
+
+} // namespace
