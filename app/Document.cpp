@@ -7,10 +7,10 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include "AlertService.h"
 #include "AppDelegate.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
+#include "DialogService.h"
 #include "MarlLog.h"
 #include "MarlSoundtrackPlayer.h"
 #include "NotificationNames.h"
@@ -277,12 +277,12 @@ void Document::updateButtons() {
 // ---- Errors ----
 
 void Document::showErrorWithMessage(const QString& text) {
-    AlertRequest request;
-    request.kind = AlertRequest::Kind::FreeStanding;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::FreeStanding;
     request.message = kErrorTitle;
     request.informativeText = text;
     request.buttons = {kContinueButton};
-    AlertService::shared().begin(request, {});
+    DialogService::shared().begin(request, {});
 }
 
 void Document::showError(const Error& error) {
@@ -291,11 +291,11 @@ void Document::showError(const Error& error) {
         return;
     }
     // The standard alert for an error: its own text.
-    AlertRequest request;
-    request.kind = AlertRequest::Kind::FreeStanding;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::FreeStanding;
     request.message = error.description();
     request.buttons = {kStandardButton};
-    AlertService::shared().begin(request, {});
+    DialogService::shared().begin(request, {});
 }
 
 // ---- Project files ----
@@ -383,8 +383,8 @@ void Document::onBurn() {
         onBurnDVD();
         return;
     }
-    AlertRequest request;
-    request.kind = AlertRequest::Kind::Sheet;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Sheet;
     request.window = window;
     request.message = kIsoQuestion;
     request.informativeText = kIsoQuestionText;
@@ -392,7 +392,7 @@ void Document::onBurn() {
     request.checkBoxText = kDoNotAskText;
     bAsking = true;
     QPointer<Document> self(this);
-    AlertService::shared().begin(request, [self, &settings](const AlertAnswer& answer) {
+    DialogService::shared().begin(request, [self, &settings](const DialogAnswer& answer) {
         if (!self) return;
         self->bAsking = false;
         if (answer.checked) settings.setBool(false, kPromptCreateIsoKey);
@@ -413,7 +413,7 @@ void Document::onBurnDVD() {
 void Document::onBurnISO() {
     QString name = parts.maker->project().title().value_or(QString());
     name.replace('/', '-'); // a name, never a folder
-    const QString path = AlertService::shared().savePath(window, kIsoPanelTitle, name, kIsoSuffix);
+    const QString path = DialogService::shared().savePath(window, kIsoPanelTitle, name, kIsoSuffix);
     if (path.isEmpty()) {
         bBurning = false;
         return;

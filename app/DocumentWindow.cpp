@@ -9,9 +9,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "AlertService.h"
 #include "CanvasPlaceholder.h"
 #include "DVDMakerLink.h"
+#include "DialogService.h"
 #include "MainMenu.h"
 #include "MyApplication.h"
 #include "MyDocumentController.h"
@@ -119,7 +119,7 @@ void DocumentWindow::resizeEvent(QResizeEvent* event) {
 bool DocumentWindow::saveAs() {
     const QString proposed =
         doc->filePath().isEmpty() ? doc->displayName() : QFileInfo(doc->filePath()).fileName();
-    const QString path = AlertService::shared().savePath(this, kSaveTitle, proposed, Document::kFileSuffix);
+    const QString path = DialogService::shared().savePath(this, kSaveTitle, proposed, Document::kFileSuffix);
     if (path.isEmpty()) return false;
     Error error;
     if (!doc->saveTo(path, &error)) {
@@ -144,12 +144,12 @@ bool DocumentWindow::save() {
 bool DocumentWindow::mayClose() {
     if (!doc->canClose()) return false;
     if (!doc->isEdited()) return true;
-    AlertRequest request;
-    request.kind = AlertRequest::Kind::Modal;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Modal;
     request.window = this;
     request.message = QString(kSaveQuestion).arg(doc->displayName());
     request.buttons = {kSaveButton, kCancelButton, kDiscardButton};
-    const AlertAnswer answer = AlertService::shared().runModal(request);
+    const DialogAnswer answer = DialogService::shared().runModal(request);
     if (answer.button == 0) return save();
     return answer.button == 2;
 }

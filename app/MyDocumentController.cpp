@@ -2,8 +2,8 @@
 
 #include <QAction>
 
-#include "AlertService.h"
 #include "DVDProject.h"
+#include "DialogService.h"
 #include "Document.h"
 #include "DocumentWindow.h"
 #include "MarlLog.h"
@@ -31,11 +31,11 @@ DocumentWindow* MyDocumentController::openDocument(const QString& path) {
     Error error;
     std::unique_ptr<DVDProject> project = Document::readProjectFile(path, &error);
     if (!project) {
-        AlertRequest request;
+        DialogRequest request;
         request.message = Document::kErrorTitle;
         request.informativeText = error.description();
         request.buttons = {Document::kContinueButton};
-        AlertService::shared().begin(request, {});
+        DialogService::shared().begin(request, {});
         return nullptr;
     }
     auto* window = new DocumentWindow(this);
@@ -45,7 +45,7 @@ DocumentWindow* MyDocumentController::openDocument(const QString& path) {
 }
 
 void MyDocumentController::openDocuments() {
-    for (const QString& path : AlertService::shared().openPaths(nullptr, kOpenTitle, Document::kFileSuffix))
+    for (const QString& path : DialogService::shared().openPaths(nullptr, kOpenTitle, Document::kFileSuffix))
         openDocument(path);
 }
 

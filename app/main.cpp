@@ -4,9 +4,9 @@
 #include <QSessionManager>
 #include <QTimer>
 
-#include "AlertService.h"
 #include "AppDelegate.h"
 #include "ApplicationName.h"
+#include "DialogService.h"
 #include "LibburnService.h"
 #include "MarlLog.h"
 #include "MyApplication.h"
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
 
     MyDocumentController documents;
     application.setQuitRefusedHandler([] {
-        AlertRequest request;
-        request.kind = AlertRequest::Kind::Modal;
+        DialogRequest request;
+        request.kind = DialogRequest::Kind::Modal;
         request.message = MyApplication::kCannotQuitTitle;
         request.informativeText = MyApplication::kCannotQuitText;
         request.buttons = {"Continue"};
-        AlertService::shared().runModal(request);
+        DialogService::shared().runModal(request);
     });
     application.setCloseDocumentsHandler([&documents] { return documents.closeAll(); });
     // A logout during a burn is cancelled.

@@ -7,9 +7,9 @@
 
 #include <QStringList>
 
-#include "AlertService.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
+#include "DialogService.h"
 #include "DocumentBrowser.h"
 #include "DocumentCanvas.h"
 #include "DocumentMaker.h"
@@ -134,30 +134,30 @@ public:
 };
 
 // Records every alert and answers each with a chosen button, or leaves it open.
-class FakeAlertService : public AlertService {
+class FakeDialogService : public DialogService {
 public:
-    FakeAlertService() { AlertService::setShared(this); }
-    ~FakeAlertService() override { AlertService::setShared(nullptr); }
+    FakeDialogService() { DialogService::setShared(this); }
+    ~FakeDialogService() override { DialogService::setShared(nullptr); }
 
-    void begin(const AlertRequest& request, Done done) override {
+    void begin(const DialogRequest& request, Done done) override {
         requests.push_back(request);
         pending.push_back(std::move(done));
     }
-    AlertAnswer runModal(const AlertRequest& request) override {
+    DialogAnswer runModal(const DialogRequest& request) override {
         requests.push_back(request);
         pending.push_back({});
         return modalAnswer;
     }
     // Answers the last open alert.
-    void answer(const AlertAnswer& answer) {
+    void answer(const DialogAnswer& answer) {
         Done done = std::move(pending.back());
         pending.back() = {};
         if (done) done(answer);
     }
 
-    std::vector<AlertRequest> requests;
+    std::vector<DialogRequest> requests;
     std::vector<Done> pending;
-    AlertAnswer modalAnswer;
+    DialogAnswer modalAnswer;
 };
 
 } // namespace test

@@ -72,7 +72,7 @@ protected:
                 EXPECT_EQ(canvas.tiles[i].title, maker->project().movies().at(qsizetype(i))->title().value());
     }
 
-    test::FakeAlertService alerts;
+    test::FakeDialogService alerts;
     test::FakeCanvas canvas;
     test::FakeBrowser browser;
     std::unique_ptr<OptionBarView> optionBar;
@@ -273,8 +273,8 @@ TEST_F(DocumentTest, ErrorAlertsAreFreeStandingAndShowTheirTextUnchanged) {
     document->showError(framework);
     document->showError(Error::withReason("CAPACITY", "Too big"));
     ASSERT_EQ(alerts.requests.size(), 3u);
-    for (const AlertRequest& request : alerts.requests)
-        EXPECT_EQ(request.kind, AlertRequest::Kind::FreeStanding);
+    for (const DialogRequest& request : alerts.requests)
+        EXPECT_EQ(request.kind, DialogRequest::Kind::FreeStanding);
     EXPECT_EQ(alerts.requests[0].message, "Tavlo Error");
     EXPECT_EQ(alerts.requests[0].buttons, QStringList{"Continue"});
     EXPECT_EQ(alerts.requests[0].informativeText, "100% of 'x' %@ %1");
@@ -298,14 +298,14 @@ TEST_F(DocumentTest, RemovalSoundPlaysAtFullVolumeAfterASilentWarmUp) {
     EXPECT_EQ(removal->volumesAtPlay, std::vector<double>{1.0});
 }
 
-TEST(DocumentAlertServiceTest, FreeStandingAlertShowsAndAnswersAfterClosing) {
+TEST(DocumentDialogServiceTest, FreeStandingAlertShowsAndAnswersAfterClosing) {
     test::application();
-    AlertRequest request;
+    DialogRequest request;
     request.message = "Tavlo Error";
     request.informativeText = "50% done";
     request.buttons = {"Continue"};
-    std::optional<AlertAnswer> answer;
-    AlertService::shared().begin(request, [&](const AlertAnswer& a) { answer = a; });
+    std::optional<DialogAnswer> answer;
+    DialogService::shared().begin(request, [&](const DialogAnswer& a) { answer = a; });
     QMessageBox* box = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
@@ -463,7 +463,7 @@ protected:
 };
 
 TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
-    struct PathAlerts : test::FakeAlertService {
+    struct PathAlerts : test::FakeDialogService {
         QString proposed;
         QString chosenPath;
         QString savePath(QWidget*, const QString& title, const QString& name,
@@ -482,8 +482,8 @@ TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
 
     doc->onBurn();
     ASSERT_EQ(paths.requests.size(), 1u);
-    const AlertRequest& question = paths.requests[0];
-    EXPECT_EQ(question.kind, AlertRequest::Kind::Sheet);
+    const DialogRequest& question = paths.requests[0];
+    EXPECT_EQ(question.kind, DialogRequest::Kind::Sheet);
     EXPECT_EQ(question.message, "Burn ISO File Only");
     EXPECT_EQ(question.buttons, (QStringList{"Burn ISO", "Cancel", "Burn DVD"}));
     EXPECT_FALSE(question.checkBoxText.isEmpty());
@@ -493,14 +493,14 @@ TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
     EXPECT_EQ(paths.requests.size(), 1u);
 
     // "Cancel": idle again, the lock free.
-    paths.answer(AlertAnswer{1, false});
+    paths.answer(DialogAnswer{1, false});
     EXPECT_FALSE(doc->isBurning());
     EXPECT_TRUE(app->canStartBurn(false));
 
     // "Burn ISO" with a path: the maker gets it, the start follows.
     doc->onBurn();
     paths.chosenPath = QString("/tmp/out.iso");
-    paths.answer(AlertAnswer{0, false});
+    paths.answer(DialogAnswer{0, false});
     ASSERT_TRUE(test::processEventsUntil([&] { return continued; }, 5000));
     EXPECT_EQ(burnMaker->isoBurnFile, "/tmp/out.iso");
     EXPECT_EQ(paths.proposed, "Summer-Winter");
@@ -510,7 +510,7 @@ TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
     QObject::connect(doc.get(), &Document::burnSetupWanted, [&] { setup = true; });
     doc->endBurn();
     doc->onBurn();
-    paths.answer(AlertAnswer{1, true});
+    paths.answer(DialogAnswer{1, true});
     EXPECT_FALSE(Settings::standardSettings().boolForKey(Document::kPromptCreateIsoKey));
     const size_t asked = paths.requests.size();
     doc->onBurn();

@@ -20,7 +20,7 @@ namespace {
 
 TEST(DocumentWindowTest, WindowHoldsCanvasBrowserOptionBarToolbarAndAStatusSlot) {
     test::application();
-    test::FakeAlertService alerts;
+    test::FakeDialogService alerts;
     MyDocumentController controller;
     DocumentWindow* window = controller.newDocument();
     ASSERT_EQ(controller.windows().size(), 1);
@@ -54,7 +54,7 @@ TEST(DocumentWindowTest, WindowHoldsCanvasBrowserOptionBarToolbarAndAStatusSlot)
 }
 
 // Answers save panels with a chosen path.
-struct SavingAlerts : test::FakeAlertService {
+struct SavingAlerts : test::FakeDialogService {
     QString path;
     QString savePath(QWidget*, const QString&, const QString&, const QString&) override { return path; }
 };
@@ -95,7 +95,7 @@ TEST(DocumentWindowTest, ClosingAsksForEditedDocumentsAndRefusesWhileBurning) {
 }
 
 TEST(DocumentWindowTest, QuitRunsOneCheckLockFirstThenTheDocuments) {
-    test::FakeAlertService alerts;
+    test::FakeDialogService alerts;
     MyApplication& app = test::application();
     AppDelegate delegate(std::make_shared<test::FakeBurnerService>());
     MyDocumentController controller;
@@ -123,7 +123,7 @@ TEST(DocumentWindowTest, QuitRunsOneCheckLockFirstThenTheDocuments) {
 
 TEST(DocumentWindowTest, OpeningNamesBadFilesAndMakesNoWindow) {
     test::application();
-    test::FakeAlertService alerts;
+    test::FakeDialogService alerts;
     QTemporaryDir folder;
     const QString junk = folder.filePath("junk.tavlo");
     QFile file(junk);

@@ -1,6 +1,7 @@
-// Alerts, sheets and panels of the application go through one service, so that tests can answer
-// them. Free-standing alerts and sheets return at once and answer later; modal alerts run their
-// own loop and answer when they close.
+// The document's alerts, sheets (with a do-not-ask-again box) and file panels go through one
+// service, so that tests can answer them (the views' plain alerts use AlertService). Free-standing
+// alerts and sheets return at once and answer later; modal alerts run their own loop and answer
+// when they close.
 #pragma once
 
 #include <functional>
@@ -10,7 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
-struct AlertRequest {
+struct DialogRequest {
     enum class Kind {
         FreeStanding, // a panel of its own, nothing waits for it
         Sheet,        // window-modal on `window`
@@ -24,22 +25,22 @@ struct AlertRequest {
     QString checkBoxText; // a do-not-ask-again box when not empty
 };
 
-struct AlertAnswer {
+struct DialogAnswer {
     int button = -1; // index into the request's buttons; -1 when closed without one
     bool checked = false;
 };
 
-class AlertService {
+class DialogService {
 public:
-    using Done = std::function<void(const AlertAnswer&)>;
+    using Done = std::function<void(const DialogAnswer&)>;
 
-    virtual ~AlertService() = default;
+    virtual ~DialogService() = default;
 
     // Shows a free-standing alert or a sheet and returns at once; `done` (may be empty) runs on the
     // main thread after the alert has closed.
-    virtual void begin(const AlertRequest& request, Done done);
+    virtual void begin(const DialogRequest& request, Done done);
     // Shows an application-modal alert and answers when it closes.
-    virtual AlertAnswer runModal(const AlertRequest& request);
+    virtual DialogAnswer runModal(const DialogRequest& request);
 
     // A save panel, window-modal on `window`; the chosen path (with `suffix` added when missing), or
     // empty when cancelled.
@@ -49,7 +50,7 @@ public:
     virtual QStringList openPaths(QWidget* window, const QString& title, const QString& suffix);
 
     // The process-wide service: the real dialogs unless one was put in their place.
-    static AlertService& shared();
+    static DialogService& shared();
     // Puts `replacement` (not owned) in place of the real one; null puts the real one back.
-    static void setShared(AlertService* replacement);
+    static void setShared(DialogService* replacement);
 };

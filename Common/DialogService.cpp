@@ -1,4 +1,4 @@
-#include "AlertService.h"
+#include "DialogService.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -8,9 +8,9 @@
 
 namespace {
 
-AlertService* replacementService = nullptr;
+DialogService* replacementService = nullptr;
 
-QMessageBox* makeBox(const AlertRequest& request, QWidget* parent) {
+QMessageBox* makeBox(const DialogRequest& request, QWidget* parent) {
     auto* box = new QMessageBox(parent);
     box->setText(request.message);
     box->setInformativeText(request.informativeText);
@@ -25,8 +25,8 @@ QMessageBox* makeBox(const AlertRequest& request, QWidget* parent) {
     return box;
 }
 
-AlertAnswer answerOf(const QMessageBox& box) {
-    AlertAnswer answer;
+DialogAnswer answerOf(const QMessageBox& box) {
+    DialogAnswer answer;
     if (box.clickedButton()) answer.button = box.clickedButton()->property("alertIndex").toInt();
     if (box.checkBox()) answer.checked = box.checkBox()->isChecked();
     return answer;
@@ -34,13 +34,13 @@ AlertAnswer answerOf(const QMessageBox& box) {
 
 } // namespace
 
-void AlertService::begin(const AlertRequest& request, Done done) {
-    const bool sheet = request.kind == AlertRequest::Kind::Sheet && request.window;
+void DialogService::begin(const DialogRequest& request, Done done) {
+    const bool sheet = request.kind == DialogRequest::Kind::Sheet && request.window;
     QMessageBox* box = makeBox(request, sheet ? request.window.data() : nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(sheet ? Qt::WindowModal : Qt::NonModal);
     QObject::connect(box, &QMessageBox::finished, box, [box, done = std::move(done)](int) {
-        const AlertAnswer answer = answerOf(*box);
+        const DialogAnswer answer = answerOf(*box);
         // The continuation runs once the alert has gone.
         if (done)
             QMetaObject::invokeMethod(
@@ -49,17 +49,17 @@ void AlertService::begin(const AlertRequest& request, Done done) {
     box->show();
 }
 
-AlertAnswer AlertService::runModal(const AlertRequest& request) {
+DialogAnswer DialogService::runModal(const DialogRequest& request) {
     QMessageBox* box = makeBox(request, request.window.data());
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
-    const AlertAnswer answer = answerOf(*box);
+    const DialogAnswer answer = answerOf(*box);
     delete box;
     return answer;
 }
 
-QString AlertService::savePath(QWidget* window, const QString& title, const QString& proposedName,
-                               const QString& suffix) {
+QString DialogService::savePath(QWidget* window, const QString& title, const QString& proposedName,
+                                const QString& suffix) {
     QFileDialog dialog(window, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -73,7 +73,7 @@ QString AlertService::savePath(QWidget* window, const QString& title, const QStr
     return path;
 }
 
-QStringList AlertService::openPaths(QWidget* window, const QString& title, const QString& suffix) {
+QStringList DialogService::openPaths(QWidget* window, const QString& title, const QString& suffix) {
     QFileDialog dialog(window, title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -82,11 +82,11 @@ QStringList AlertService::openPaths(QWidget* window, const QString& title, const
     return dialog.selectedFiles();
 }
 
-AlertService& AlertService::shared() {
-    static AlertService real;
+DialogService& DialogService::shared() {
+    static DialogService real;
     return replacementService ? *replacementService : real;
 }
 
-void AlertService::setShared(AlertService* replacement) {
+void DialogService::setShared(DialogService* replacement) {
     replacementService = replacement;
 }
