@@ -67,9 +67,11 @@ protected:
     void expectInStep() {
         EXPECT_EQ(maker->paths(), preview->paths);
         ASSERT_EQ(canvas.tiles.size(), size_t(maker->project().movies().size()));
-        for (size_t i = 0; i < canvas.tiles.size(); ++i)
-            if (!canvas.tiles[i].title.isEmpty())
+        for (size_t i = 0; i < canvas.tiles.size(); ++i) {
+            if (!canvas.tiles[i].title.isEmpty()) {
                 EXPECT_EQ(canvas.tiles[i].title, maker->project().movies().at(qsizetype(i))->title().value());
+            }
+        }
     }
 
     test::FakeDialogService alerts;
@@ -106,7 +108,9 @@ TEST_F(DocumentTest, AddedFilesLandAtTheirPositionsInAllThreeLists) {
         document->addFiles(files(c.dropped), c.index);
         EXPECT_EQ(maker->calls, c.expectedCalls);
         EXPECT_EQ(maker->project().menuAudio().has_value(), c.soundtrack);
-        if (c.soundtrack) EXPECT_EQ(maker->project().menuAudio().value(), "/movies/song.mp3");
+        if (c.soundtrack) {
+            EXPECT_EQ(maker->project().menuAudio().value(), "/movies/song.mp3");
+        }
         EXPECT_TRUE(document->isEdited());
         expectInStep();
     }
