@@ -26,7 +26,7 @@ ceElement coeff_token_lookup[kCoeffTokenTables][kCoeffTokenEntries];
 ceElement total_zeros4x4_lookup[kTotalZeros4x4Columns][kTotalZeros4x4Entries];
 ceElement total_zeros2x2_lookup[kTotalZeros2x2Columns][kTotalZeros2x2Entries];
 ceElement run_before_lookup[kRunBeforeColumns][kRunBeforeEntries];
-bool bInitialised = false;
+bool bInitialised = false; // set once the lookups are built, by the one call that builds them
 std::once_flag lookupsOnce;
 
 // coded_block_pattern by codeNum, Table 9-4 of H.264 (ChromaArrayType 1 or 2).
