@@ -217,6 +217,20 @@ MenuTemplate::MenuTemplate(const QString& path, const QString& templateName) {
     mtemplate = allTemplates.value(chosen).toMap();
 }
 
+MenuTemplate::MenuTemplate(const MenuTemplate& source, CopyTag) {
+    std::lock_guard lock(source.mutex);
+    allTemplates = source.allTemplates;
+    mtemplate = source.mtemplate;
+    instance = source.instance;
+    base_size = source.base_size;
+    ratio = source.ratio;
+    movieCount = source.movieCount;
+    nDropRow = source.nDropRow;
+    nDropCol = source.nDropCol;
+    bShowMovieTitles = source.bShowMovieTitles;
+    identifier = source.identifier;
+}
+
 QVariantList MenuTemplate::themeList(const QVariantMap& templates) {
     QVariantList themes;
     for (auto it = templates.begin(); it != templates.end(); ++it) {

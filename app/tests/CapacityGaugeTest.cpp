@@ -10,6 +10,7 @@
 #include "UserGuide.h"
 #include "ViewTestSupport.h"
 #include "Workspace.h"
+#include "../../Common/tests/FakeWorkspace.h"
 
 #include "../../Common/tests/TestApplication.h"
 
@@ -42,15 +43,10 @@ std::vector<Piece> filled(const QString& state, int tiles, double partial, const
     return out;
 }
 
-class FakeWorkspace : public Workspace {
+class FakeWorkspace : public test::FakeWorkspace {
 public:
     FakeWorkspace() { Workspace::setShared(this); }
     ~FakeWorkspace() override { Workspace::setShared(nullptr); }
-    bool openURL(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
 };
 
 // The panel as the option popup shows it, on its grey body.
@@ -181,13 +177,13 @@ TEST(CapacityWarning, MoreInfoOpensTheUserGuideThroughTheWorkspace) {
     CapacityWarningView warning(nullptr, &settings);
 
     test::click(warning.btnMoreInfo, {5, 5});
-    ASSERT_EQ(workspace.opened.size(), 1u);
+    ASSERT_EQ(workspace.opened.size(), 1);
     EXPECT_EQ(workspace.opened[0], QUrl(QString(UserGuide::kDefaultAddress) + "/tavlo-pro-user-guide"))
         << "nothing stored: the default address";
 
     settings.setObject("https://help.example.org/", UserGuide::kAddressKey);
     warning.moreInfo();
-    ASSERT_EQ(workspace.opened.size(), 2u);
+    ASSERT_EQ(workspace.opened.size(), 2);
     EXPECT_EQ(workspace.opened[1], QUrl("https://help.example.org/tavlo-pro-user-guide"));
 }
 
