@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "AppResources.h"
 #include "DVDProject.h"
 #include "MarlLog.h"
 #include "MenuTemplateMulti.h"
@@ -15,6 +16,15 @@
 #include "NotificationNames.h"
 #include "QtPlaybackLayer.h"
 #include "Settings.h"
+
+// Outside any namespace, as Q_INIT_RESOURCE requires. The pictures live in a static library, so the
+// linker keeps them only when something refers to them; registered before main, so that they are
+// there when AppResources first indexes the bundle.
+static bool registerPreviewResources() {
+    Q_INIT_RESOURCE(preview);
+    return true;
+}
+static const bool previewResourcesRegistered = registerPreviewResources();
 
 namespace {
 
@@ -197,7 +207,7 @@ void PreviewView::onMovieEnd(uint64_t generation) {
 void PreviewView::playbackFrame(uint64_t generation, const QImage& frame) {
     if (generation != movieLayer->generation()) return;
     latestFrame = frame;
-    redisplay();
+    update();
 }
 
 void PreviewView::playbackEnded(uint64_t generation) {
@@ -295,6 +305,7 @@ void PreviewView::onButton(int code) {
 void PreviewView::makeBackgroundImage() {
     background = QImage();
     background_hi = QImage();
+    overLayer = QImage();
     thumbRects.fill(Rect{});
     thumbCount = 0;
     baseRect = Rect{};
@@ -393,9 +404,10 @@ void PreviewView::mousePressEvent(QMouseEvent* event) {
 
 void PreviewView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
-    if (stage != StageMenu) return;
     const QPointF at = event->position();
     const Point up{at.x(), double(height()) - at.y()};
+    setCursor(preview::rectContainsPoint(menuRect, up) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (stage != StageMenu) return;
     const int index = preview::titleAtPoint(up, menuRect, baseRect, thumbRects, titleCount());
     if (index >= 0 && index != selectedIndex) {
         selectedIndex = index;
@@ -407,4 +419,80 @@ void PreviewView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     setFocus(Qt::MouseFocusReason);
     activateWindow();
+}
+
+// ---- Drawing ----
+
+void PreviewView::redisplay() {
+    logNextPaint = true;
+    update();
+}
+
+QImage PreviewView::overlayImage() const {
+    if (background.isNull() || isEmptyRect(baseRect)) return {};
+    if (!overLayer.isNull() && overLayerSelection == selectedIndex) return overLayer;
+
+    appLog("%s", kDrawLayerLog);
+    const Rect area = rectFromSize(menuRect.size());
+    QImage image(int(area.width), int(area.height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Copied, not blended, so the thumbnail holes stay transparent.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(0, 0, area.width, area.height), background);
+        if (selectedIndex >= 0 && selectedIndex < thumbCount && !background_hi.isNull()) {
+            const Rect hr = roundRect(insetRect(thumbRects[size_t(selectedIndex)], -preview::kHighlightMargin,
+                                                -preview::kHighlightMargin),
+                                      1);
+            const Rect dest = moveRect(hr, baseRect, area);
+            painter.drawImage(qtRect(dest, area.height), background_hi, qtRect(hr, baseRect.height));
+        }
+    }
+    overLayer = image;
+    overLayerSelection = selectedIndex;
+    return overLayer;
+}
+
+void PreviewView::paintEvent(QPaintEvent*) {
+    if (logNextPaint) {
+        appLog(kDrawingLog, int(stage));
+        logNextPaint = false;
+    }
+    QPainter painter(this);
+    const double h = height();
+    // The bezel is copied, so its transparent corners stay transparent in a translucent window.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setOpacity(1.0);
+    const QImage bezel = AppResources::current().image(kBezelImage);
+    if (!bezel.isNull()) painter.drawImage(QRectF(rect()), bezel);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(qtRect(menuRect, h), Qt::black);
+
+    if (stage == StageLoading || stage == StageError) {
+        const QString text = stage == StageLoading ? kLoadingText : kErrorText;
+        QFont font = AppResources::fontNamed(kTextFont, kTextPixelSize).value_or(QFont(kTextFont));
+        font.setPixelSize(kTextPixelSize);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const QFontMetricsF metrics(font);
+        const Size textSize{metrics.horizontalAdvance(text), metrics.height()};
+        const Point origin =
+            roundPoint({menuRect.midX() - textSize.width / 2, menuRect.midY() - textSize.height / 2}, 1);
+        // The origin is the text box's bottom left, y-up.
+        const QRectF box = qtRect({origin.x, origin.y, textSize.width, textSize.height}, h);
+        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+        return;
+    }
+
+    if (!latestFrame.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(qtRect(movieFrame, h), latestFrame);
+    }
+    if (stage == StageMenu) {
+        const QImage overlay = overlayImage();
+        if (!overlay.isNull()) painter.drawImage(qtRect(menuRect, h), overlay);
+    }
 }

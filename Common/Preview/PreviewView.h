@@ -104,7 +104,8 @@ public:
     void movieTimer();
     void onMovieEnd(uint64_t generation);
     void makeBackgroundImage();
-    void redisplay() { update(); }
+    // Marks the picture and the overlay for drawing after a change of state.
+    void redisplay();
 
     // State, for the controller and tests.
     int32_t getStage() const { return stage; }
@@ -119,6 +120,9 @@ public:
     // Where the layer's picture goes (y-up): menuRect, or the title frame while a title plays.
     Rect getMovieFrame() const { return movieFrame; }
     const QImage& getLatestFrame() const { return latestFrame; }
+    // The menu page as the overlay shows it over the menu movie, menuRect's size: the page with
+    // its holes and the selected title's frame highlighted; null without page images.
+    QImage overlayImage() const;
     bool isPolling() const { return pollTimer.isActive(); }
     PlaybackLayer& layer() { return *movieLayer; }
 
@@ -129,6 +133,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void playbackFrame(uint64_t generation, const QImage& frame) override;
@@ -164,7 +169,12 @@ private:
     int32_t selectedIndex = 0;
 
     Rect movieFrame = preview::kMenuRect;
-    QImage latestFrame;
+    QImage latestFrame; // only the latest frame is kept; painting never waits for one
+    // The overlay as last drawn, for the selection it was drawn with; dropped with the page images.
+    mutable QImage overLayer;
+    mutable int32_t overLayerSelection = -1;
+    // Drawing after a change of state is logged; drawing a new frame of the movie is not.
+    bool logNextPaint = true;
     QTimer pollTimer;
     Settings& settings;
     NotificationCenter& center;

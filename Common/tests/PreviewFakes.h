@@ -118,7 +118,7 @@ public:
     bool updatePreview(const DVDProject* project, const MenuTemplateMulti*, const Rect& rect,
                        bool force) override {
         requests.push_back({force, rect, project ? int(project->movieCount()) : -1});
-        return finished && project && project->movieCount() > 0;
+        return finished && project && (project->movieCount() > 0 || finishedWhenEmpty);
     }
     QString previewName() const override { return name; }
     bool isPreviewFailed() const override { return failed; }
@@ -126,6 +126,7 @@ public:
     std::vector<Request> requests;
     bool finished = false;
     bool failed = false;
+    bool finishedWhenEmpty = false; // unlike PreviewMaker, which makes nothing for no movies
     QString name;
 };
 

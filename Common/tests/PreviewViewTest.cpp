@@ -16,7 +16,7 @@
 #include "LogCapture.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
-#include "PreviewFakes.h"
+#include "PreviewHarness.h"
 #include "Settings.h"
 
 namespace {
@@ -67,80 +67,7 @@ TEST(PreviewGeometry, TitleAtPointMapsThePictureOntoThePage) {
     EXPECT_EQ(preview::titleAtPoint({54 + 100, 62 + 70}, kMenuRect, page, thumbs, 1000), 0);
 }
 
-class PreviewPlayer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ensureGuiApplication();
-        settings = std::make_unique<Settings>(dir.filePath("settings.ini"));
-        menuFile = test::writeSomeFile(dir, "PreviewMenu-1.mov");
-        makeView();
-    }
-
-    void makeView() {
-        auto fakeLayer = std::make_unique<test::FakePlaybackLayer>();
-        auto fakeMaker = std::make_unique<test::FakeMenuPreviewSource>();
-        layer = fakeLayer.get();
-        pmaker = fakeMaker.get();
-        pmaker->name = menuFile;
-        view = std::make_unique<PreviewView>(std::move(fakeMaker), std::move(fakeLayer), settings.get(),
-                                             &center);
-    }
-
-    // n title previews, each with a file of its own.
-    void makePreviews(int n, bool ready) {
-        previews.clear();
-        for (int i = 0; i < n; ++i) {
-            auto preview = std::make_unique<test::FakeTitlePreview>();
-            preview->file = test::writeSomeFile(dir, QString("tavlo-preview-%1.mp4").arg(i + 1));
-            preview->ready = ready;
-            previews.push_back(std::move(preview));
-        }
-        source = std::make_unique<test::FakeProjectSource>(n);
-    }
-    test::FakeTitlePreview& title(int i) {
-        return static_cast<test::FakeTitlePreview&>(*previews[size_t(i)]);
-    }
-
-    bool waitForStage(int32_t stage) {
-        return test::processEventsUntil([&] { return view->getStage() == stage; }, 5000);
-    }
-
-    // The player in its menu with n ready titles.
-    void startInMenu(int n) {
-        makePreviews(n, true);
-        pmaker->finished = true;
-        view->startMovie(source.get(), previews);
-        ASSERT_TRUE(waitForStage(PreviewView::StageMenu));
-        layer->take();
-    }
-
-    void key(int code) {
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-        QApplication::sendEvent(view.get(), &press);
-        lastKeyAccepted = press.isAccepted();
-    }
-    void mouse(QEvent::Type type, QPointF at) {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, view->mapToGlobal(at), button, button, Qt::NoModifier);
-        QApplication::sendEvent(view.get(), &event);
-    }
-    // The centre of title i's thumbnail in view coordinates (y down).
-    QPointF thumbCentre(int i) {
-        const Rect t = moveRect(view->getThumbRects()[size_t(i)], view->getBaseRect(), kMenuRect);
-        return {t.midX(), preview::kViewSize.height - t.midY()};
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    NotificationCenter center;
-    QString menuFile;
-    test::FakePlaybackLayer* layer = nullptr;
-    test::FakeMenuPreviewSource* pmaker = nullptr;
-    std::unique_ptr<PreviewView> view;
-    PreviewView::Previews previews;
-    std::unique_ptr<test::FakeProjectSource> source;
-    bool lastKeyAccepted = false;
-};
+using PreviewPlayer = test::PreviewHarness;
 
 TEST_F(PreviewPlayer, StartMakesThePageImagesAndPollsUntilTheMenuIsReady) {
     makePreviews(3, false);
