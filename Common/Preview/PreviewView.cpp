@@ -14,6 +14,7 @@
 #include "MenuTemplateMulti.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "PreviewMakerMenuSource.h"
 #include "QtPlaybackLayer.h"
 #include "Settings.h"
 
@@ -37,7 +38,7 @@ QRectF qtRect(const Rect& r, double height) {
 
 PreviewView::PreviewView(std::unique_ptr<MenuPreviewSource> pmaker_, std::unique_ptr<PlaybackLayer> layer,
                          Settings* settings_, NotificationCenter* center_, QWidget* parent)
-    : QWidget(parent), pmaker(std::move(pmaker_)),
+    : QWidget(parent), pmaker(pmaker_ ? std::move(pmaker_) : std::make_unique<PreviewMakerMenuSource>()),
       movieLayer(layer ? std::move(layer) : std::make_unique<QtPlaybackLayer>()),
       settings(settings_ ? *settings_ : Settings::standardSettings()),
       center(center_ ? *center_ : NotificationCenter::defaultCenter()) {

@@ -77,11 +77,11 @@ public:
     static constexpr Size kThumbSize = MenuPageLayout::kThumbSize;
     static constexpr double kFastRate = 4.0;
 
-    // `pmaker` renders the menu movie; the layer is a QtPlaybackLayer unless given; the settings
-    // and the center are the process-wide ones unless given (not owned).
-    explicit PreviewView(std::unique_ptr<MenuPreviewSource> pmaker, std::unique_ptr<PlaybackLayer> layer = {},
-                         Settings* settings = nullptr, NotificationCenter* center = nullptr,
-                         QWidget* parent = nullptr);
+    // `pmaker` renders the menu movie (a PreviewMaker unless given); the layer is a QtPlaybackLayer
+    // unless given; the settings and the center are the process-wide ones unless given (not owned).
+    explicit PreviewView(std::unique_ptr<MenuPreviewSource> pmaker = {},
+                         std::unique_ptr<PlaybackLayer> layer = {}, Settings* settings = nullptr,
+                         NotificationCenter* center = nullptr, QWidget* parent = nullptr);
     ~PreviewView() override;
 
     // The document's production object; not owned.

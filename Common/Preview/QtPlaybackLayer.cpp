@@ -9,10 +9,16 @@
 
 #include <algorithm>
 
-QtPlaybackLayer::QtPlaybackLayer()
-    : sink(std::make_unique<QVideoSink>()), audio(std::make_unique<QAudioOutput>()),
-      player(std::make_unique<QMediaPlayer>()), reverseTimer(std::make_unique<QTimer>()),
-      context(std::make_unique<QObject>()) {
+#include "MediaBackend.h"
+
+QtPlaybackLayer::QtPlaybackLayer() {
+    // The backend is chosen before the first media object of the process is made.
+    chooseMediaBackend();
+    sink = std::make_unique<QVideoSink>();
+    audio = std::make_unique<QAudioOutput>();
+    player = std::make_unique<QMediaPlayer>();
+    reverseTimer = std::make_unique<QTimer>();
+    context = std::make_unique<QObject>();
     player->setVideoSink(sink.get());
     player->setAudioOutput(audio.get());
     reverseTimer->setInterval(kReverseStepMs);
@@ -52,6 +58,7 @@ uint64_t QtPlaybackLayer::open(const QString& path) {
 
 void QtPlaybackLayer::unload() {
     reverseTimer->stop();
+    pendingFrame.reset();
     ++generation_;
     hasSource = false;
     playing = false;
@@ -121,7 +128,24 @@ void QtPlaybackLayer::stepBack() {
 
 void QtPlaybackLayer::frameArrived(const QVideoFrame& frame) {
     if (!hasSource || !listener_) return;
-    listener_->playbackFrame(generation_, frame.isValid() ? frame.toImage() : QImage());
+    // The backend's streaming thread waits for this handler, only so long before it counts the
+    // frame as refused and stops with an error; the first conversion to an image can take longer
+    // (it may set up a graphics context). So the frame is only kept here and converted on a later
+    // turn of the main loop; frames that come meanwhile replace it.
+    pendingFrame = std::make_unique<QVideoFrame>(frame);
+    pendingGeneration = generation_;
+    if (conversionQueued) return;
+    conversionQueued = true;
+    QMetaObject::invokeMethod(
+        context.get(), [this] { deliverFrame(); }, Qt::QueuedConnection);
+}
+
+void QtPlaybackLayer::deliverFrame() {
+    conversionQueued = false;
+    if (!pendingFrame) return;
+    const std::unique_ptr<QVideoFrame> frame = std::move(pendingFrame);
+    if (!hasSource || !listener_ || pendingGeneration != generation_) return;
+    listener_->playbackFrame(pendingGeneration, frame->isValid() ? frame->toImage() : QImage());
 }
 
 void QtPlaybackLayer::statusChanged(int status) {

@@ -44,6 +44,7 @@ public:
 
 private:
     void frameArrived(const QVideoFrame& frame);
+    void deliverFrame();
     void statusChanged(int status);
     void failed(const QString& reason);
     void stepBack();
@@ -68,4 +69,8 @@ private:
     bool loaded = false;
     bool endTold = false;
     bool failureTold = false;
+    // The latest frame, not yet converted, and the source it came from.
+    std::unique_ptr<QVideoFrame> pendingFrame;
+    uint64_t pendingGeneration = 0;
+    bool conversionQueued = false;
 };
