@@ -26,4 +26,10 @@ int titleAtPoint(const Point& p, const Rect& menuRect, const Rect& baseRect, con
     return -1;
 }
 
+WindowPlacement placePreviewWindows(const Rect& document, const Size& preview, const Size& remote) {
+    const Rect p{document.midX() - preview.width / 2, document.midY() - preview.height / 2, preview.width,
+                 preview.height};
+    return {{p.x, p.y}, {p.maxX() + kRemoteGap, p.midY() - remote.height / 2}};
+}
+
 } // namespace preview

@@ -35,4 +35,17 @@ bool rectContainsPoint(const Rect& r, const Point& p);
 int titleAtPoint(const Point& p, const Rect& menuRect, const Rect& baseRect, const ThumbRects& thumbRects,
                  int count);
 
+// How far the remote panel stands to the right of the preview window.
+inline constexpr double kRemoteGap = 20.0;
+
+struct WindowPlacement {
+    Point preview; // the preview window's origin
+    Point remote;  // the remote panel's origin
+};
+
+// The preview window centred on the document window, the remote panel kRemoteGap to its right and
+// centred on it vertically. Only centres and a horizontal step are involved, so the answer is the
+// same measured y-up or y-down (origin at the top left, as the window system has it).
+WindowPlacement placePreviewWindows(const Rect& document, const Size& preview, const Size& remote);
+
 } // namespace preview

@@ -240,15 +240,21 @@ void PreviewView::menuNeighbour(bool up) {
     redisplay();
 }
 
+void PreviewView::quit() {
+    pollTimer.stop();
+    stopPlayback();
+    stage = StageLoading;
+    redisplay();
+}
+
 void PreviewView::onButton(int code) {
-    if (stage != StageMenu && stage != StagePlaying) return;
+    // Quit in every stage: "hidePreview" follows and hides the player, which must then neither
+    // poll on nor start the menu movie and its soundtrack behind the document.
     if (code == RemoteQuit) {
-        pollTimer.stop();
-        stopPlayback();
-        stage = StageLoading;
-        redisplay();
+        quit();
         return;
     }
+    if (stage != StageMenu && stage != StagePlaying) return;
     if (stage == StageMenu) {
         const int n = titleCount();
         switch (code) {
@@ -414,6 +420,12 @@ void PreviewView::mouseMoveEvent(QMouseEvent* event) {
         selectedIndex = index;
         redisplay();
     }
+}
+
+void PreviewView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hidden player never plays. A window minimised by the user is not hidden this way.
+    if (!event->spontaneous()) quit();
 }
 
 void PreviewView::enterEvent(QEnterEvent* event) {

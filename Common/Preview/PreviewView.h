@@ -133,6 +133,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -147,6 +148,8 @@ private:
     void schedulePoll(int ms);
     void showError();
     void stopPlayback();
+    // Stops polling and playback, back to StageLoading.
+    void quit();
     void menuNeighbour(bool up);
     // The file exists and is not empty: a production empties the scratch folder, so a preview
     // file may have gone since it was made.

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
 #include <QScreen>
 
 #include <memory>
@@ -17,6 +19,10 @@
 #include "MoviePreviewTitle.h"
 #include "PreviewProjectSource.h"
 #include "PreviewView.h"
+#include "PreviewWindow.h"
+#include "PreviewWindowController.h"
+#include "RemoteView.h"
+#include "RemoteWindow.h"
 #include "Settings.h"
 #include "TestApplication.h"
 
@@ -120,6 +126,57 @@ TEST(PreviewScreenshots, ThreeTitleMenuWithTheSecondSelected) {
         EXPECT_GT(differing, 10) << "title " << i + 1;
     }
     view.onButton(PreviewView::RemoteQuit);
+}
+
+// Runs xdotool against the virtual screen; answers whether it succeeded.
+bool xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// Both windows over a document window, a click on the remote's Right button, then the Right key
+// from the keyboard: the click moves the highlight, and so does the key, since the keyboard stays
+// with the player.
+TEST(PreviewScreenshots, RemoteClickThenArrowKeyOverTheDocument) {
+    const QString out = qEnvironmentVariable(kShotsVariable);
+    if (out.isEmpty()) GTEST_SKIP() << "run under Xvfb by tools/preview-demo/make-screenshots.sh";
+    const QString theme = qEnvironmentVariable(kThemeVariable, MenuTemplate::kStandardTemplate);
+    (void)test::application();
+    QDir().mkpath(out);
+
+    QLabel document("Summer Holidays (document window)");
+    document.setAlignment(Qt::AlignCenter);
+    document.setStyleSheet("background: #d8dce4; font-size: 28px;");
+    document.setGeometry(100, 100, 1200, 800);
+    document.show();
+    runFor(500);
+    screenShot(out + "/windows-" + theme + "-document.png");
+
+    DemoDocument maker(makeMovies(), theme);
+    PreviewWindowController controller;
+    controller.setMaker(&maker);
+    for (int i = 0; i < maker.project().movieCount(); ++i)
+        ASSERT_TRUE(controller.addMovie(*maker.project().movies()[i]->movie(), i));
+    controller.showPreview(&document);
+    PreviewView& view = *controller.previewView();
+    ASSERT_TRUE(test::processEventsUntil([&] { return view.getStage() == PreviewView::StageMenu; }, 180000))
+        << "stage " << view.getStage();
+    runFor(1000);
+    EXPECT_EQ(controller.window()->pos(), QPoint(216, 196));
+    EXPECT_EQ(controller.remotewindow()->pos(), QPoint(1204, 300));
+
+    QPushButton* right = controller.remotewindow()->remoteView()->button(remote::Action::Right);
+    const QPoint click = right->mapToGlobal(right->rect().center());
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(click.x()), QString::number(click.y()), "click", "1"}));
+    ASSERT_TRUE(test::processEventsUntil([&] { return view.getSelectedIndex() == 1; }, 5000));
+    runFor(300);
+    ASSERT_TRUE(xdotool({"key", "Right"}));
+    EXPECT_TRUE(test::processEventsUntil([&] { return view.getSelectedIndex() == 2; }, 5000))
+        << "the key did not reach the player";
+    runFor(500);
+    screenShot(out + "/windows-" + theme + "-title-3.png");
+    controller.onQuit();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The preview player's screenshots under Xvfb: a three-title project of lavfi movies with its real
+# The preview player's screenshots under Xvfb, for each theme given (default: standard and aurora,
+# whose padded frames show the highlight): a three-title project of lavfi movies with its real
 # preview menu, the player in a window and title 2 selected by the Right key, two shots a second
-# apart for each theme given (default: standard and aurora, whose padded frames show the
-# highlight).
+# apart; then the preview and remote windows over a document window, a click on the remote's Right
+# button and the Right key from the keyboard (xdotool), which select title 3.
 # Usage: tools/preview-demo/make-screenshots.sh <build dir> <output dir> [theme...]
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 <build dir> <output dir> [theme...]" >&2; exit 2; }
@@ -25,6 +26,6 @@ done
 
 for theme in "${THEMES[@]}"; do
     DISPLAY=":${DISPLAY_NUMBER}" QT_QPA_PLATFORM=xcb TAVLO_PREVIEW_SHOTS="$OUT" TAVLO_PREVIEW_THEME="$theme" \
-        "$BUILD/app/tavlo_tests" --gtest_filter='PreviewScreenshots.ThreeTitleMenuWithTheSecondSelected'
+        "$BUILD/app/tavlo_tests" --gtest_filter='PreviewScreenshots.*'
 done
 ls "$OUT"/*.png
