@@ -76,20 +76,22 @@ uint64_t JXParser::readBits(int n, int maxBits, const char* operation) {
     if (n <= 0) return 0;
     if (n > maxBits) fail("JXParser::%s - %d bits asked, at most %d", operation, n, maxBits);
     require(n, operation);
+    // A byte's worth at a time: the rest of the current byte, whole bytes, then the head of
+    // the last one, most significant bit first.
     uint64_t value = 0;
+    int32_t pos = bitPosition;
     int left = n;
-    // Whole bytes while aligned, single bits elsewhere.
     while (left > 0) {
-        if (bitInByte == 0 && left >= 8) {
-            value = (value << 8) | bytes[bytePosition];
-            advance(8);
-            left -= 8;
-        } else {
-            value = (value << 1) | peekBit();
-            advance(1);
-            --left;
-        }
+        const int offset = pos & 7;
+        const int avail = 8 - offset;
+        const int take = left < avail ? left : avail;
+        const unsigned bits =
+            (static_cast<unsigned>(bytes[pos >> 3]) >> (avail - take)) & ((1u << take) - 1u);
+        value = (value << take) | bits;
+        pos += take;
+        left -= take;
     }
+    setBitPosition(pos);
     return value;
 }
 
