@@ -19,6 +19,9 @@ public:
     }
     void removeMovie(int index) override { maker->removeMovie(index); }
     void moveMovies(const QList<int>& indexes, int target) override { maker->moveMovies(indexes, target); }
+    void setMtemplate(std::shared_ptr<MenuTemplateMulti> mtemplate) override {
+        maker->setMtemplate(std::move(mtemplate));
+    }
     void setIsoBurnFile(const QString& path) override { maker->setIsoBurnFile(path); }
     double getMovieRatio(int index) const override { return maker->getMovieRatio(index); }
     bool isSingleLayer() const override { return maker->isSingleLayer(); }

@@ -13,6 +13,7 @@
 #include "DialogService.h"
 #include "MarlLog.h"
 #include "MarlSoundtrackPlayer.h"
+#include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
 #include "Settings.h"
@@ -62,6 +63,12 @@ Document::Document(Parts parts_, QObject* parent)
     btnPreview = new QAction(tr("Preview"), this);
     btnBurn->setEnabled(false);
     btnPreview->setEnabled(false);
+    mtemplate = std::make_shared<MenuTemplateMulti>(MenuTemplate::kDefaultTemplateFile);
+    mtemplate->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
+    mtemplate->setRatio(kMenuRatio);
+    parts.maker->setMtemplate(mtemplate);
+    // The canvas lays its tiles out on the template before any of its notifications is heard.
+    if (parts.canvas) parts.canvas->setTemplate(mtemplate.get());
     observe();
 
     // Warm the player up with a silent instance of its own; the removal sound keeps full volume.
@@ -350,6 +357,7 @@ void Document::loadProject(std::unique_ptr<DVDProject> project) {
     parts.canvas->setCount(count);
     parts.canvas->setTitle(title);
     parts.maker->setProject(std::move(project));
+    mtemplate->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
     if (parts.optionBar) parts.optionBar->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
     for (int i = 0; i < paths.size(); ++i)
         parts.preview->addMovie(paths.at(i), i);

@@ -23,6 +23,7 @@
 #include "NotificationCenter.h"
 
 class AppDelegate;
+class MenuTemplateMulti;
 class OptionBarView;
 class Settings;
 class QWidget;
@@ -40,6 +41,8 @@ public:
     static constexpr char kUnableToProcessText[] = "Unable to process movie '%1'";
     static constexpr char kRemoveSound[] = "remove.aif";
     static constexpr int kMaxMovies = 16;
+    // The menu page's aspect code: 16:9.
+    static constexpr int kMenuRatio = 3;
     static constexpr char kSavingLog[] = "-------------- SAVING DOCUMENT ---------------";
     static constexpr char kOpeningLog[] = "Opening file at %1";
     static constexpr char kMissingLog[] = "Movies missing from project %1";
@@ -134,6 +137,8 @@ public:
     QAction* previewAction() const { return btnPreview; }
 
     DocumentMaker& maker() { return *parts.maker; }
+    // The menu template, from the bundled default template, shared with the maker.
+    MenuTemplateMulti& menuTemplate() { return *mtemplate; }
     DocumentPreview& preview() { return *parts.preview; }
 
 signals:
@@ -163,6 +168,7 @@ private:
     std::unique_ptr<SoundtrackPlayer> makeSound(const QString& name) const;
 
     Parts parts;
+    std::shared_ptr<MenuTemplateMulti> mtemplate;
     NotificationCenter& center;
     std::vector<NotificationCenter::Token> tokens;
     QAction* btnBurn = nullptr;

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+class MenuTemplateMulti;
+
 class DocumentCanvas {
 public:
     virtual ~DocumentCanvas() = default;
@@ -14,6 +16,8 @@ public:
     // "TitleChanged").
     virtual const void* notificationSender() const = 0;
 
+    // The page the tiles are laid out on (not owned; the document's template outlives the view).
+    virtual void setTemplate(MenuTemplateMulti* mtemplate) = 0;
     // Opening a project: no tiles, then `count` tiles without thumbnails, and the DVD title (set
     // without "TitleChanged").
     virtual void removeAllMovies() = 0;

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 class DVDProject;
+class MenuTemplateMulti;
 
 class DocumentMaker {
 public:
@@ -25,6 +26,8 @@ public:
     virtual void removeMovie(int index) = 0;
     virtual void moveMovies(const QList<int>& indexes, int target) = 0;
 
+    // The document's menu template, shared with the production.
+    virtual void setMtemplate(std::shared_ptr<MenuTemplateMulti> mtemplate) = 0;
     // Where the image goes instead of the scratch folder; empty for the scratch folder.
     virtual void setIsoBurnFile(const QString& path) = 0;
     virtual double getMovieRatio(int index) const = 0;

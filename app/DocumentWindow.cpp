@@ -3,16 +3,18 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "CanvasPlaceholder.h"
 #include "DVDMakerLink.h"
+#include "DVDView.h"
+#include "DVDViewLink.h"
 #include "DialogService.h"
 #include "MainMenu.h"
+#include "MediaBrowserLink.h"
+#include "MediaBrowserView.h"
 #include "MyApplication.h"
 #include "MyDocumentController.h"
 #include "OptionBarView.h"
@@ -27,13 +29,11 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     split = new QSplitter(Qt::Horizontal, content);
-    canvasView = new CanvasPlaceholder(split);
-    // The media browser's pane; the browser itself takes this place once it is built.
-    auto* pane = new QLabel(tr("Media Browser"), split);
-    pane->setAlignment(Qt::AlignCenter);
-    pane->setMinimumWidth(220);
-    pane->setStyleSheet("background: rgb(46, 46, 50); color: rgb(200, 200, 200);");
-    browser = pane;
+    canvasView = new DVDView(split);
+    canvasLink = std::make_unique<DVDViewLink>(canvasView);
+    browser = new MediaBrowserView(split);
+    browser->setMinimumWidth(kBrowserMinimumWidth);
+    browserLink = std::make_unique<MediaBrowserLink>(browser);
     split->addWidget(canvasView);
     split->addWidget(browser);
     split->setStretchFactor(0, 3);
@@ -50,7 +50,8 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
     Document::Parts parts;
     parts.maker = maker ? std::move(maker) : std::make_unique<DVDMakerLink>();
     parts.preview = preview ? std::move(preview) : std::make_unique<PreviewPlaceholder>();
-    parts.canvas = canvasView;
+    parts.canvas = canvasLink.get();
+    parts.browser = browserLink.get();
     parts.optionBar = options;
     if (auto* app = qobject_cast<MyApplication*>(QCoreApplication::instance()))
         parts.app = app->appDelegate();
@@ -78,6 +79,9 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
 
 DocumentWindow::~DocumentWindow() {
     if (controller) controller->windowGone(this);
+    // The views go first: the canvas lays out on the document's template.
+    delete takeCentralWidget();
+    doc.reset();
 }
 
 void DocumentWindow::updateTitle() {

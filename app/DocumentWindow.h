@@ -9,7 +9,10 @@
 
 #include "Document.h"
 
-class CanvasPlaceholder;
+class DVDView;
+class DVDViewLink;
+class MediaBrowserLink;
+class MediaBrowserView;
 class MyDocumentController;
 class OptionBarView;
 class QSplitter;
@@ -23,6 +26,7 @@ public:
     static constexpr char kCancelButton[] = "Cancel";
     static constexpr char kDiscardButton[] = "Don't Save";
     static constexpr char kSaveTitle[] = "Save Project";
+    static constexpr int kBrowserMinimumWidth = 220;
 
     // `maker` and `preview` are the program's own when null.
     explicit DocumentWindow(MyDocumentController* controller, std::unique_ptr<DocumentMaker> maker = nullptr,
@@ -30,10 +34,10 @@ public:
     ~DocumentWindow() override;
 
     Document& document() { return *doc; }
-    CanvasPlaceholder& canvas() { return *canvasView; }
+    DVDView& canvas() { return *canvasView; }
     OptionBarView& optionBar() { return *options; }
     QWidget& statusSlot() { return *slot; }
-    QWidget& browserPane() { return *browser; }
+    MediaBrowserView& browserPane() { return *browser; }
     QSplitter& splitter() { return *split; }
 
     // Lays `bar` (or nothing) over the bottom of the content, full width, above everything.
@@ -55,8 +59,10 @@ private:
     void updateTitle();
 
     MyDocumentController* controller;
-    CanvasPlaceholder* canvasView = nullptr;
-    QWidget* browser = nullptr;
+    DVDView* canvasView = nullptr;
+    std::unique_ptr<DVDViewLink> canvasLink; // the document's view of the canvas
+    MediaBrowserView* browser = nullptr;
+    std::unique_ptr<MediaBrowserLink> browserLink; // the document's view of the browser
     OptionBarView* options = nullptr;
     QSplitter* split = nullptr;
     QWidget* slot = nullptr;

@@ -8,11 +8,22 @@
 
 #include "AppDelegate.h"
 #include "DocumentWindow.h"
+#include "MediaBrowserView.h"
 #include "MyApplication.h"
 #include "MyDocumentController.h"
 #include "Settings.h"
 #include "UserGuide.h"
 #include "Workspace.h"
+
+namespace {
+
+// The application's delegate, when the program runs as MyApplication.
+AppDelegate* appDelegate() {
+    auto* app = qobject_cast<MyApplication*>(QCoreApplication::instance());
+    return app ? app->appDelegate() : nullptr;
+}
+
+} // namespace
 
 void MainMenu::install(DocumentWindow& window, MyDocumentController& controller) {
     QMenuBar* bar = window.menuBar();
@@ -33,6 +44,11 @@ void MainMenu::install(DocumentWindow& window, MyDocumentController& controller)
     add(file, QObject::tr("Save As…"), QKeySequence::SaveAs, [&window] { window.saveAs(); });
     add(file, QObject::tr("Close"), QKeySequence::Close, [&window] { window.close(); });
     file->addSeparator();
+    QAction* preferences = add(file, kPreferencesTitle, QKeySequence::Preferences, [] {
+        if (AppDelegate* delegate = appDelegate()) delegate->onPreferences();
+    });
+    preferences->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
     add(file, QObject::tr("Quit"), QKeySequence::Quit, [] {
         if (auto* app = qobject_cast<MyApplication*>(QCoreApplication::instance())) app->terminate();
     });
@@ -48,4 +64,9 @@ void MainMenu::install(DocumentWindow& window, MyDocumentController& controller)
         [] { Workspace::shared().openURL(UserGuide::url(Settings::standardSettings())); });
     add(help, kLogFileTitle, QKeySequence(),
         [] { QDesktopServices::openUrl(QUrl::fromLocalFile(AppDelegate::logPath())); });
+    help->addSeparator();
+    QAction* about = add(help, kAboutTitle, QKeySequence(), [] {
+        if (AppDelegate* delegate = appDelegate()) delegate->onAbout();
+    });
+    about->setMenuRole(QAction::AboutRole);
 }

@@ -49,6 +49,10 @@ public:
     void moveMovies(const QList<int>& indexes, int target) override {
         applyMove((*held).movies(), indexes, target);
     }
+    void setMtemplate(std::shared_ptr<MenuTemplateMulti> mtemplate_) override {
+        mtemplate = std::move(mtemplate_);
+    }
+    std::shared_ptr<MenuTemplateMulti> mtemplate;
     void setIsoBurnFile(const QString& path) override { isoBurnFile = path; }
     QString isoBurnFile;
     double getMovieRatio(int) const override { return ratio; }
@@ -78,6 +82,8 @@ public:
         bool operator==(const Tile&) const = default;
     };
     const void* notificationSender() const override { return this; }
+    void setTemplate(MenuTemplateMulti* mtemplate_) override { mtemplate = mtemplate_; }
+    MenuTemplateMulti* mtemplate = nullptr;
     void removeAllMovies() override { tiles.clear(); }
     void setCount(int count) override { tiles.assign(size_t(count), Tile{}); }
     void setTitle(const QString& title_) override { title = title_; }

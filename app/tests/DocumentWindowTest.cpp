@@ -10,9 +10,10 @@
 #include "../../Common/tests/FakeBurnerService.h"
 #include "../../Common/tests/TestApplication.h"
 #include "AppDelegate.h"
-#include "CanvasPlaceholder.h"
+#include "DVDView.h"
 #include "DocumentFakes.h"
 #include "DocumentWindow.h"
+#include "MediaBrowserView.h"
 #include "MyDocumentController.h"
 #include "OptionBarView.h"
 
