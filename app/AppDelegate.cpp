@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "ApplicationName.h"
+#include "BurnSession.h"
 #include "BurnerService.h"
 #include "MarlLog.h"
 #include "Settings.h"
@@ -56,6 +57,11 @@ QString AppDelegate::logPath() {
 
 qint64 AppDelegate::getDVDSize(const BurnerDevice& drive) {
     const std::optional<MediaStatus> status = drive.status();
+    return status ? status->freeBlocks : 0;
+}
+
+qint64 AppDelegate::getDVDSize(BurnSession& heldDrive) {
+    const std::optional<MediaStatus> status = heldDrive.mediaStatus();
     return status ? status->freeBlocks : 0;
 }
 

@@ -26,7 +26,8 @@
 #include "MovieConverterDelegate.h"
 #include "SizeCalc.h"
 
-class DiscBurn;
+class BurnSession;
+struct DiscBurn;
 class MenuTemplateMulti;
 class NotificationCenter;
 class Settings;
@@ -214,6 +215,8 @@ private:
     int nCurrentConversion = 0;
     std::unique_ptr<MenuRenderer> moviemaker;
     std::unique_ptr<DVDFacade> dvd;
+    std::unique_ptr<BurnSession> burnSession; // the drive the burn holds
+    bool bBurnStarted = false;
     bool bFinishedConversion = false;
     std::optional<Error> conversionError;
     bool bFinishedDVD = false;
