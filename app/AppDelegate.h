@@ -14,19 +14,24 @@
 
 class BurnSession;
 class BurnerService;
+class PreferencesController;
+class ReviewManager;
 class Settings;
+class WorkspaceService;
 
 class AppDelegate {
 public:
     // `burners` answers for the drives (LibburnService in the program, a fake in tests); the
-    // settings and the center are the process-wide ones unless given.
+    // settings and the center are the process-wide ones unless given; `workspace` opens web pages
+    // and reveals files (the desktop's unless given).
     explicit AppDelegate(std::shared_ptr<BurnerService> burners, Settings* settings = nullptr,
-                         NotificationCenter* center = nullptr);
+                         NotificationCenter* center = nullptr,
+                         std::shared_ptr<WorkspaceService> workspace = nullptr);
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // Registers the settings' defaults and starts following the burners.
+    // Registers the settings' defaults, counts the launch and starts following the burners.
     void
     applicationWillFinishLaunching(std::chrono::milliseconds scanInterval = BurnerMonitor::kScanInterval);
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
@@ -57,11 +62,34 @@ public:
     void deviceAppeared(const Notification& notification);
     void deviceDisappeared(const Notification& notification);
 
+    // Asked when a burn starts; forwarded to the launch counter.
+    void testReview();
+
+    // --- menu actions ---
+    // Shows the preferences window: made at the first call, centred whenever it is not visible,
+    // raised and activated every time.
+    void onPreferences();
+    // Runs the about box as an application-modal dialog; returns when it has been closed.
+    void onAbout();
+    // Opens the online user guide in the default browser.
+    void showHelp();
+    // Shows the log file selected in the file viewer.
+    void revealLogPath();
+
+    // Null until the first onPreferences.
+    PreferencesController* preferencesController() const { return preferencesController_.get(); }
+    // Null until launch.
+    ReviewManager* review() const { return review_.get(); }
+    WorkspaceService& workspace() const { return *workspace_; }
+
 private:
     bool bBurning = false;
+    std::unique_ptr<ReviewManager> review_;
+    std::unique_ptr<PreferencesController> preferencesController_;
     QList<BurnerDevice> devices_;
     Settings& settings;
     NotificationCenter& center;
+    std::shared_ptr<WorkspaceService> workspace_;
     BurnerMonitor monitor;
     NotificationCenter::Token appearedToken;
     NotificationCenter::Token disappearedToken;

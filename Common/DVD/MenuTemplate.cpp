@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QHash>
 
-#include <plist/plist.h>
+#include "PropertyList.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,83 +27,7 @@ namespace {
 
 // A template file is a few kilobytes; anything far larger is not one.
 constexpr qint64 kMaxTemplateFileBytes = 16 * 1024 * 1024;
-// Deeper nesting than any template needs ends the parse instead of the stack.
-constexpr int kMaxNesting = 64;
 constexpr double kDefaultThemeIndex = 1000;
-
-// ---- Property list to QVariant -------------------------------------------------------------
-
-QVariant plistToVariant(plist_t node, int depth, bool& tooDeep) {
-    if (depth > kMaxNesting) {
-        tooDeep = true;
-        return {};
-    }
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return bool(value);
-    }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        // Negative integers arrive as their two's complement.
-        return qlonglong(static_cast<int64_t>(value));
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        return value;
-    }
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return text ? QString::fromUtf8(text, qsizetype(length)) : QString("");
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char* data = plist_get_data_ptr(node, &length);
-        return data ? QByteArray(data, qsizetype(length)) : QByteArray();
-    }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        return double(sec) + usec / 1e6;
-    }
-    case PLIST_UID: {
-        uint64_t value = 0;
-        plist_get_uid_val(node, &value);
-        return qulonglong(value);
-    }
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        for (uint32_t i = 0; i < count && !tooDeep; ++i)
-            list.append(plistToVariant(plist_array_get_item(node, i), depth + 1, tooDeep));
-        return list;
-    }
-    case PLIST_DICT: {
-        QVariantMap map;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        while (it && !tooDeep) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!key || !value) {
-                free(key);
-                break;
-            }
-            map.insert(QString::fromUtf8(key), plistToVariant(value, depth + 1, tooDeep));
-            free(key);
-        }
-        free(it);
-        return map;
-    }
-    default:
-        return {};
-    }
-}
 
 QVariantMap readTemplateFile(const QString& path) {
     QFile file(path);
@@ -115,15 +39,11 @@ QVariantMap readTemplateFile(const QString& path) {
             QString("Menu template file '%1' is too large to be a template file").arg(path).toStdString());
     const QByteArray bytes = file.readAll();
 
-    plist_t root = nullptr;
-    if (!bytes.isEmpty()) plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
-    std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
-    if (!root || plist_get_node_type(root) != PLIST_DICT)
+    bool tooDeep = false;
+    const QVariant tree = PropertyList::fromBytes(bytes, tooDeep);
+    if (tree.typeId() != QMetaType::QVariantMap)
         throw MenuTemplateError(
             QString("Menu template file '%1' is not a property list dictionary").arg(path).toStdString());
-
-    bool tooDeep = false;
-    const QVariant tree = plistToVariant(root, 0, tooDeep);
     if (tooDeep)
         throw MenuTemplateError(
             QString("Menu template file '%1' is nested too deeply").arg(path).toStdString());
@@ -295,6 +215,20 @@ MenuTemplate::MenuTemplate(const QString& path, const QString& templateName) {
     }
     identifier = chosen;
     mtemplate = allTemplates.value(chosen).toMap();
+}
+
+MenuTemplate::MenuTemplate(const MenuTemplate& source, CopyTag) {
+    std::lock_guard lock(source.mutex);
+    allTemplates = source.allTemplates;
+    mtemplate = source.mtemplate;
+    instance = source.instance;
+    base_size = source.base_size;
+    ratio = source.ratio;
+    movieCount = source.movieCount;
+    nDropRow = source.nDropRow;
+    nDropCol = source.nDropCol;
+    bShowMovieTitles = source.bShowMovieTitles;
+    identifier = source.identifier;
 }
 
 QVariantList MenuTemplate::themeList(const QVariantMap& templates) {

@@ -147,6 +147,11 @@ public:
     static QImage imageNamed(const QString& name);
 
 protected:
+    // Takes the whole state of `source` under its lock: the file's templates, the chosen theme and
+    // variant, the ratio, the title display, the movie count and any pending drop.
+    struct CopyTag {};
+    MenuTemplate(const MenuTemplate& source, CopyTag);
+
     QVariantMap instanceCopy() const;
 
     mutable std::mutex mutex; // guards every field below

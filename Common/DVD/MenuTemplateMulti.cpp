@@ -47,6 +47,10 @@ constexpr double kMaxFrameSide = 8192;
 
 } // namespace
 
+std::unique_ptr<MenuTemplateMulti> MenuTemplateMulti::copy() const {
+    return std::unique_ptr<MenuTemplateMulti>(new MenuTemplateMulti(*this, CopyTag{}));
+}
+
 // ---- Layout --------------------------------------------------------------------------------
 
 void MenuTemplateMulti::setMovieCount(int count) {

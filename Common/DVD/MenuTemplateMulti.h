@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "MenuPageLayout.h"
 #include "MenuTemplate.h"
@@ -28,6 +29,10 @@ public:
     static constexpr const char* kBackgroundTypeRadial = "radial";
 
     using MenuTemplate::MenuTemplate;
+
+    // A private copy with the same theme, variant, page and rectangles, for a renderer that lays
+    // out and draws on another thread while this object stays with the views.
+    std::unique_ptr<MenuTemplateMulti> copy() const;
 
     // ---- Layout ----
     void setMovieCount(int count);

@@ -31,10 +31,28 @@ TEST(AppDelegate, LaunchRegistersTheFiveDefaultsOnly) {
     };
     for (const auto& [key, value] : registered)
         EXPECT_EQ(settings.objectForKey(key), value) << key;
-    for (const char* key : {"mediabrowser.folders", "mediabrowser.security", "run-count2"})
+    for (const char* key : {"mediabrowser.folders", "mediabrowser.security"})
         EXPECT_FALSE(settings.objectForKey(key).isValid()) << key;
     settings.synchronize();
-    EXPECT_TRUE(QSettings(file, QSettings::IniFormat).allKeys().isEmpty()) << "defaults are never written";
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).allKeys(), QStringList{"run-count2"})
+        << "defaults are never written; only the launch counter is";
+}
+
+TEST(AppDelegate, EveryLaunchCountsAfterTheDefaultsAreRegistered) {
+    test::application();
+    const QString file = test::processFolder() + "/launch-count.conf";
+    QFile::remove(file);
+    for (int launch = 1; launch <= 3; ++launch) {
+        Settings settings(file);
+        NotificationCenter center;
+        AppDelegate delegate(std::make_shared<test::FakeBurnerService>(), &settings, &center);
+        EXPECT_EQ(delegate.review(), nullptr);
+        delegate.applicationWillFinishLaunching();
+        ASSERT_NE(delegate.review(), nullptr);
+        EXPECT_EQ(settings.integerForKey("run-count2"), launch);
+        delegate.testReview(); // no visible effect
+        EXPECT_EQ(settings.integerForKey("run-count2"), launch);
+    }
 }
 
 TEST(AppDelegate, BurnLock) {

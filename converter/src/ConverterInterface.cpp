@@ -17,13 +17,12 @@
 #include "ConversionOverrides.h"
 #include "FFmpegArguments.h"
 #include "MediaReader.h"
+#include "MovieStill.h"
 
 namespace {
 
-constexpr const char* kDefaultFFmpeg = "ffmpeg";
+constexpr const char* kDefaultFFmpeg = MovieStill::kDefaultFFmpeg;
 constexpr std::string_view kProgressKey = "out_time_us=";
-// A still is taken a tenth into the movie, past opening black, but no later than this.
-constexpr double kThumbnailLatestSeconds = 10.0;
 
 ConverterError makeError(int code, const std::string& reason, const std::string& file) {
     ConverterError error;
@@ -219,48 +218,7 @@ std::optional<ConverterError> ConverterInterface::State::ensureRead(const std::s
 std::optional<ConverterError> ConverterInterface::State::runThumbnail(const Job& job) {
     MediaInfo facts;
     if (auto error = ensureRead(job.source, facts)) return error;
-    if (facts.video.empty())
-        return makeError(kConverterNoVideo,
-                         "Cannot make a picture of '" + job.source + "': it holds no video", job.source);
-    const std::string temporary = job.target + FFmpegArguments::kTemporarySuffix;
-    removeFile(job.target);
-    double at = std::min(facts.duration * 0.1, kThumbnailLatestSeconds);
-    // A seek can land past the last frame of a file whose duration is wrong: then from the start.
-    for (double time : {at, 0.0}) {
-        removeFile(temporary);
-        ChildProcess child;
-        std::string message;
-        if (!child.spawn(job.ffmpeg, FFmpegArguments::thumbnail(facts, job.source, temporary, time), message))
-            return makeError(kConverterToolFailed,
-                             "Cannot make a picture of '" + job.source + "': ffmpeg (" + job.ffmpeg +
-                                 ") could not be started: " + message,
-                             job.source);
-        ChildProcess::Exit exit = child.run(cancelRunning, nullptr);
-        if (!exit.exited || exit.exitCode != 0) {
-            removeFile(temporary);
-            if (exit.stopped)
-                return makeError(kConverterCancelled, "Picture of '" + job.source + "' cancelled",
-                                 job.source);
-            return makeError(kConverterToolFailed,
-                             "Cannot make a picture of '" + job.source +
-                                 "': " + failureText(exit, child.messages()),
-                             job.source);
-        }
-        if (nonEmptyFile(temporary)) break;
-        if (time == 0.0) break;
-    }
-    if (!nonEmptyFile(temporary)) {
-        removeFile(temporary);
-        return makeError(kConverterOutputFailed,
-                         "Cannot make a picture of '" + job.source + "': no frame was decoded", job.source);
-    }
-    if (rename(temporary.c_str(), job.target.c_str()) != 0) {
-        std::string reason = std::strerror(errno);
-        removeFile(temporary);
-        return makeError(kConverterOutputFailed, "Cannot write the picture '" + job.target + "': " + reason,
-                         job.source);
-    }
-    return std::nullopt;
+    return MovieStill::fromFacts(facts, job.source, job.target, cancelRunning, job.ffmpeg);
 }
 
 std::optional<ConverterError> ConverterInterface::State::runConversion(const Job& job) {

@@ -10,7 +10,6 @@
 #include "dvd_tables_vmg.h"
 #include "dvd_tables_vts.h"
 #include "filemanager.h"
-#include "iso_image_writer.h"
 #include "jx.h"
 
 namespace {
@@ -177,15 +176,4 @@ void DVD::resetTables() {
     vmg.resetFull();
     for (VideoTitleSet& vts : videoTitleSets)
         vts.ifo.resetFull();
-}
-
-void DVD::processOutput(MXRunTask&, const std::string& output) {
-    if (std::optional<double> progress = mkisofsProgress(output))
-        isoProgress = *progress;
-    else
-        log("%s", output.c_str());
-}
-
-bool DVD::shouldAbort(MXRunTask&) {
-    return bCancel;
 }

@@ -15,6 +15,7 @@
 #include "highlight_image.h"
 #include "task_runner.h"
 
+class ISOImageWriter;
 class JXFileDescImpl;
 class JXFileManager;
 class JXLogger;
@@ -163,6 +164,7 @@ public:
     std::vector<VideoTitleSet> videoTitleSets; // element 0 is title set 1
     std::atomic<bool> bCancel{false};
     std::atomic<double> isoProgress{0.0};
+    ISOImageWriter* isoWriter = nullptr; // the running ISO write, which processOutput feeds
     bool bAutoStart = false; // the disc starts with title 1 instead of the menu
     // Bytes a title VOB part may hold before the copy goes on in the next part; tests lower it.
     uint64_t splitLimit = kSplitLimit;
