@@ -19,9 +19,11 @@
 #include "ConverterInterface.h"
 #include "DiscBurn.h"
 #include "FFmpegMovieConverter.h"
+#include "MarlDVDFacade.h"
 #include "MarlExt.h"
 #include "MarlLog.h"
 #include "MenuTemplateMulti.h"
+#include "MovieMakerRenderer.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "Settings.h"
@@ -138,6 +140,8 @@ DVDMaker::DVDMaker(ConverterFactory converters, Settings* settings_, Notificatio
             return std::make_shared<FFmpegMovieConverter>(delegate);
         };
     }
+    menuRendererFactory = [] { return std::make_unique<MovieMakerRenderer>(); };
+    facadeFactory = [](DVDFacade::Delegate& delegate) { return std::make_unique<MarlDVDFacade>(delegate); };
     if (QCoreApplication* application = QCoreApplication::instance())
         mainContext->moveToThread(application->thread());
     project_->setTitle(QString(kDefaultTitle));

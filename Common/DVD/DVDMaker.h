@@ -111,8 +111,8 @@ public:
     void postNotificationName(const QString& name, const QVariantMap& userInfo = {});
 
     // ---- Production ----
-    // The motion-menu renderer and the framework facade of each production (the program's own
-    // when not set).
+    // The motion-menu renderer and the framework facade of each production: MovieMaker and MarlDVD
+    // unless set.
     void setMenuRendererFactory(MenuRendererFactory factory) { menuRendererFactory = std::move(factory); }
     void setFacadeFactory(FacadeFactory factory) { facadeFactory = std::move(factory); }
     // The document's menu template; the production sets its ratio and title display.

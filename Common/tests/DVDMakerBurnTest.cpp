@@ -38,8 +38,8 @@ QByteArray randomBytes(qint64 count) {
     return bytes;
 }
 
-// A named pipe standing for a disc: whatever libburn writes to "stdio:<pipe>" is read here, at a
-// pace the test sets, or not at all until the test lets it go.
+// A named pipe standing for a disc: whatever libburn writes to "stdio:<pipe>" is read here, as
+// far as the test allows, so that a burn can be held at a point of the test's choosing.
 class PipeDisc {
 public:
     explicit PipeDisc(const QString& path_) : path(path_) {
@@ -48,7 +48,7 @@ public:
         reader = std::thread([this] { read(); });
     }
     ~PipeDisc() {
-        go();
+        allowUpTo(-1);
         // A reader still waiting for a writer is let through by opening the other end once.
         if (!opened) {
             const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
@@ -57,16 +57,19 @@ public:
         reader.join();
     }
 
-    // Stop after `bytes` until go().
-    void pauseAfter(qint64 bytes) { pauseAt = bytes; }
-    void go() {
+    // Reads no further than `bytes` (-1: to the end).
+    void allowUpTo(qint64 bytes) {
         std::lock_guard guard(lock);
-        released = true;
+        allowed = bytes;
         changed.notify_all();
+    }
+    qint64 received() {
+        std::lock_guard guard(lock);
+        return bytes_.size();
     }
     QByteArray bytes() {
         std::lock_guard guard(lock);
-        return received;
+        return bytes_;
     }
     QString address() const { return "stdio:" + path; }
 
@@ -75,17 +78,18 @@ private:
         const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
         opened = true;
         if (fd < 0) return;
-        char buffer[64 * 1024];
+        char buffer[16 * 1024];
         while (true) {
+            size_t want = sizeof buffer;
             {
                 std::unique_lock guard(lock);
-                if (pauseAt >= 0 && received.size() >= pauseAt) changed.wait(guard, [&] { return released; });
+                changed.wait(guard, [&] { return allowed < 0 || bytes_.size() < allowed; });
+                if (allowed >= 0) want = std::min<size_t>(want, size_t(allowed - bytes_.size()));
             }
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(fd, buffer, want);
             if (n <= 0) break;
             std::lock_guard guard(lock);
-            received.append(buffer, n);
-            if (pauseAt < 0) std::this_thread::sleep_for(std::chrono::milliseconds(15)); // a slow burner
+            bytes_.append(buffer, n);
         }
         close(fd);
     }
@@ -95,9 +99,8 @@ private:
     std::atomic<bool> opened{false};
     std::mutex lock;
     std::condition_variable changed;
-    qint64 pauseAt = -1;
-    bool released = false;
-    QByteArray received;
+    qint64 allowed = -1;
+    QByteArray bytes_;
 };
 
 class DVDMakerBurnTest : public test::ProductionTest {
@@ -166,25 +169,54 @@ TEST_F(DVDMakerBurnTest, BurnsTheImageToAPseudoDrive) {
     EXPECT_TRUE(seen.contains("Finished"));
 }
 
-// A slow burner shows its states and a rising percentage.
+// A burner held at two points shows its states and a rising percentage.
 TEST_F(DVDMakerBurnTest, StateTextsAndARisingPercentGoBy) {
     auto libburn = std::make_shared<LibburnService>();
     PipeDisc disc(folder.filePath("slow-disc"));
+    constexpr qint64 kMiB = 1024 * 1024;
+    disc.allowUpTo(kMiB);
     auto maker = makeMaker({MovieFacts{}});
-    const QVariantMap info = produce(*maker, {}, burnTo(disc.address(), libburn), watch(*maker));
+    auto poll = watch(*maker);
+    // The progress once the burner has taken `bytes` and waits for more.
+    auto heldAt = [&](qint64 bytes) {
+        double progress = -1;
+        EXPECT_TRUE(test::processEventsUntil(
+            [&] {
+                poll();
+                if (disc.received() < bytes) return false;
+                return maker->getStageAndProgress(&progress) == "Burning" && progress >= 0;
+            },
+            30000));
+        return progress;
+    };
+    const QVariantMap info = produce(
+        *maker,
+        [&] {
+            const double first = heldAt(kMiB);
+            disc.allowUpTo(2 * kMiB);
+            double second = first;
+            EXPECT_TRUE(test::processEventsUntil(
+                [&] {
+                    poll();
+                    return maker->getStageAndProgress(&second) == "Burning" && second > first;
+                },
+                30000));
+            EXPECT_GT(first, 0.0);
+            EXPECT_LT(second, 1.0);
+            disc.allowUpTo(-1);
+        },
+        burnTo(disc.address(), libburn), poll);
 
     EXPECT_FALSE(info.contains(notifications::kErrorKey)) << errorOf(info).description().toStdString();
     const QByteArray received = disc.bytes();
     ASSERT_GE(received.size(), kImageBytes);
     EXPECT_EQ(QCryptographicHash::hash(received.left(kImageBytes), QCryptographicHash::Sha256), imageHash);
 
-    EXPECT_TRUE(seen.contains("Burning")) << seen.join(", ").toStdString();
     const int burning = int(seen.indexOf("Burning"));
+    EXPECT_GE(burning, 0) << seen.join(", ").toStdString();
     EXPECT_LT(int(seen.indexOf("Creating Disk Image")), burning);
     EXPECT_EQ(seen.back(), "Finished");
-    ASSERT_GE(progresses.size(), 2u) << "known percentages while burning";
     EXPECT_TRUE(std::is_sorted(progresses.begin(), progresses.end()));
-    EXPECT_LT(progresses.front(), progresses.back());
     for (double p : progresses)
         EXPECT_TRUE(p >= 0 && p <= 1) << p;
 }
@@ -192,7 +224,7 @@ TEST_F(DVDMakerBurnTest, StateTextsAndARisingPercentGoBy) {
 TEST_F(DVDMakerBurnTest, ACancelMidBurnStopsTheWriteAndFreesTheDrive) {
     auto libburn = std::make_shared<LibburnService>();
     PipeDisc disc(folder.filePath("stuck-disc"));
-    disc.pauseAfter(256 * 1024); // the burner takes a little and then waits
+    disc.allowUpTo(256 * 1024); // the burner takes a little and then waits
     auto maker = makeMaker({MovieFacts{}});
     auto poll = watch(*maker);
     const QVariantMap info = produce(
@@ -205,7 +237,7 @@ TEST_F(DVDMakerBurnTest, ACancelMidBurnStopsTheWriteAndFreesTheDrive) {
                 },
                 30000));
             maker->cancel();
-            disc.go();
+            disc.allowUpTo(-1);
         },
         burnTo(disc.address(), libburn), poll);
 
