@@ -36,12 +36,7 @@ MarlDVDFacade::~MarlDVDFacade() {
 }
 
 Error MarlDVDFacade::errorFrom(const DVDError& error) {
-    Error result;
-    result.domain = QString::fromStdString(error.domain);
-    result.code = error.code;
-    for (const auto& [key, value] : error.userInfo)
-        result.userInfo.insert(QString::fromStdString(key), QString::fromStdString(value));
-    return result;
+    return Error::fromFields(error.domain, error.code, error.userInfo);
 }
 
 void MarlDVDFacade::setAutoStart(bool autoStart) {
