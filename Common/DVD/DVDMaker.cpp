@@ -152,10 +152,28 @@ DVDMaker::~DVDMaker() {
         cancel();
         productionThread.join();
     }
-    // The converters join their threads here, so no answer arrives after this point; work already
-    // handed to the main thread is dropped with the context.
+    // The last production's components go while the maker is whole: their threads may still
+    // answer it. Then the converters join their threads, so no answer arrives after this point;
+    // work already handed to the main thread is dropped with the context.
+    releaseProduction();
     movieConverters.clear();
     mainContext.reset();
+}
+
+void DVDMaker::releaseProduction() {
+    std::unique_ptr<MenuRenderer> renderer;
+    std::unique_ptr<DVDFacade> facade;
+    std::unique_ptr<BurnSession> session;
+    std::vector<std::shared_ptr<MovieConverter>> converters;
+    std::shared_ptr<MovieConverter> current;
+    {
+        std::lock_guard guard(lock);
+        renderer = std::move(moviemaker);
+        facade = std::move(dvd);
+        session = std::move(burnSession);
+        converters.swap(productionConverters);
+        current = std::move(currentConverter);
+    }
 }
 
 // ---- The movie list ----
@@ -427,10 +445,8 @@ QImage DVDMaker::fixRetinaImage(const QImage& image) {
 }
 
 bool DVDMaker::startMakeDVD(std::shared_ptr<DiscBurn> burn) {
-    {
-        std::lock_guard guard(lock);
-        if (productionThread.joinable() && stage != kStageFinished) return false;
-    }
+    // A cancelled production may still be winding down (a VIDEO_TS write runs to its end).
+    if (bRunning) return false;
     if (productionThread.joinable()) productionThread.join();
 
     if (movieConverters.empty()) {
@@ -447,7 +463,8 @@ bool DVDMaker::startMakeDVD(std::shared_ptr<DiscBurn> burn) {
     }
 
     auto run = std::make_shared<Run>();
-    run->project = project_;
+    // The production works on a copy, so the document's edits never reach a running production.
+    run->project = project_->copy();
     for (const Slot& slot : movieConverters)
         run->converters.push_back(slot.converter);
     run->burn = std::move(burn);
@@ -458,16 +475,15 @@ bool DVDMaker::startMakeDVD(std::shared_ptr<DiscBurn> burn) {
     for (const auto& converter : run->converters)
         run->totalSeconds += std::max(0.0, converter->getDuration());
 
+    releaseProduction(); // the last production's components, outside the lock
     {
         std::lock_guard guard(lock);
         stage = kStageStarted;
         bCancelled = false;
         productionConverters = run->converters;
-        currentConverter.reset();
         nCurrentConversion = 0;
-        moviemaker.reset();
-        dvd.reset();
     }
+    bRunning = true;
     productionThread = std::thread([this, run] { makeDVDCall(*run); });
     return true;
 }
@@ -629,6 +645,7 @@ void DVDMaker::makeDVDCall(Run& run) {
         currentConverter.reset();
     }
     setStage(kStageFinished);
+    bRunning = false;
     postNotificationName(notifications::kFinishedMakeDVD, info);
 }
 

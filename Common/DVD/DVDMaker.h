@@ -158,6 +158,8 @@ private:
     void finishedWrite(DVDFacade& facade, const Error* error) override;
     void finishedISO(DVDFacade& facade, const Error* error) override;
 
+    // Lets the last production's components go, outside the lock.
+    void releaseProduction();
     void setStage(int stage);
     bool cancelled() const { return bCancelled.load(); }
     // Sleeps until `flag` is set by a component's answer (checked every 0.2 s as well).
@@ -206,6 +208,7 @@ private:
 
     // The production: the thread, and the state its components and the document share under `lock`.
     std::thread productionThread;
+    std::atomic<bool> bRunning{false}; // from a start until "FinishedMakeDVD" is posted
     mutable std::mutex lock;
     std::condition_variable answered; // a component's answer came, or a cancel
     int stage = 0;

@@ -107,4 +107,22 @@ TEST_F(DVDMakerDiscTest, MoviesBurntToAPseudoDriveReadAsTheSameTitles) {
     EXPECT_EQ(test::playButton(disc, 2).exitCode, 0);
 }
 
+// mkisofs failing (here: nowhere to write the image) ends the run with the framework's own error,
+// and nothing is reported as a disc.
+TEST_F(DVDMakerDiscTest, AFailingImageWriteGivesTheFrameworksError) {
+    auto maker = std::make_unique<DVDMaker>(DVDMaker::ConverterFactory{}, settings.get());
+    maker->setMtemplate(menuTemplate);
+    addMovies(*maker, {test::movieWithAudio(2)});
+    maker->setIsoBurnFile(folder.filePath("no-such-folder/Holiday.iso"));
+    const QVariantMap info = produce(*maker);
+
+    const Error error = errorOf(info);
+    EXPECT_EQ(error.domain, "Domain");
+    EXPECT_EQ(error.code, 2);
+    EXPECT_FALSE(error.description().isEmpty());
+    EXPECT_FALSE(info.contains(notifications::kIsoKey));
+    EXPECT_EQ(info.value(notifications::kIsoBlocksKey).toLongLong(), 0);
+    EXPECT_FALSE(QFile::exists(scratch() + "/DVD")) << "the DVD folder goes all the same";
+}
+
 } // namespace
