@@ -356,7 +356,12 @@ QList<BurnerDevice> LibburnService::scanDrives() {
     if (!started) return devices;
     const std::shared_ptr<BurnerService> self = shared_from_this();
     std::lock_guard guard(libburnLock());
-    if (heldDrives > 0) return lastDrives; // libburn refuses to scan while a burn holds a drive
+    if (heldDrives > 0) { // libburn refuses to scan while a burn holds a drive
+        QList<BurnerDevice> kept = lastDrives;
+        for (BurnerDevice& device : kept)
+            device.service = self;
+        return kept;
+    }
 
     burn_drive_info* infos = nullptr;
     unsigned int count = 0;
@@ -392,7 +397,10 @@ QList<BurnerDevice> LibburnService::scanDrives() {
     if (messages != lastMessages && !messages.isEmpty())
         appLog(kLibburnMessage, messages.toUtf8().constData());
     lastMessages = messages;
+    // Kept without the service, which would otherwise hold itself.
     lastDrives = devices;
+    for (BurnerDevice& device : lastDrives)
+        device.service.reset();
     return devices;
 }
 

@@ -899,7 +899,10 @@ bool DVDMaker::makeImage(Run& run) {
 
 void DVDMaker::burnImage(Run& run) {
     setStage(kStageBurn);
-    if (cancelled()) return;
+    if (cancelled()) {
+        QFile::remove(run.imagePath); // made for this burn only
+        return;
+    }
     const DiscBurn& burn = *run.burn;
     const QString drive = burn.device.address;
     auto refuse = [this](const QString& reason) {
