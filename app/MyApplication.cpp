@@ -8,7 +8,7 @@
 MyApplication::MyApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool MyApplication::mayQuit() {
-    if (!delegate || delegate->canStartBurn(false)) return true;
+    if (!delegate || delegate->canStartBurn(false)) return !closeDocuments || closeDocuments();
     if (quitRefused)
         quitRefused();
     else

@@ -22,6 +22,9 @@ public:
     // Called when a quit is refused; until the windows bring their alert, the refusal is logged.
     void setQuitRefusedHandler(std::function<void()> handler) { quitRefused = std::move(handler); }
 
+    // Asked after the burn lock, before every quit: the documents close one by one, and a refusal
+    // stops the quit.
+    void setCloseDocumentsHandler(std::function<bool()> handler) { closeDocuments = std::move(handler); }
     // Quits unless the burn lock is held; answers whether the quit goes ahead.
     bool terminate();
 
@@ -33,4 +36,5 @@ private:
 
     AppDelegate* delegate = nullptr; // not owned
     std::function<void()> quitRefused;
+    std::function<bool()> closeDocuments;
 };

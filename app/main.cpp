@@ -1,9 +1,16 @@
-// The program's entry: start-up and the log file, then the application's main loop.
+// The program's entry: start-up and the log file, then the application's main loop with a window
+// per project.
+#include <QScreen>
+#include <QSessionManager>
+#include <QTimer>
+
 #include "AppDelegate.h"
 #include "ApplicationName.h"
+#include "DialogService.h"
 #include "LibburnService.h"
 #include "MarlLog.h"
 #include "MyApplication.h"
+#include "MyDocumentController.h"
 #include "StartUp.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +23,36 @@ int main(int argc, char** argv) {
     application.setDelegate(&delegate);
     application.setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
     delegate.applicationWillFinishLaunching();
+
+    MyDocumentController documents;
+    application.setQuitRefusedHandler([] {
+        DialogRequest request;
+        request.kind = DialogRequest::Kind::Modal;
+        request.message = MyApplication::kCannotQuitTitle;
+        request.informativeText = MyApplication::kCannotQuitText;
+        request.buttons = {"Continue"};
+        DialogService::shared().runModal(request);
+    });
+    application.setCloseDocumentsHandler([&documents] { return documents.closeAll(); });
+    // A logout during a burn is cancelled.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                     [&delegate](QSessionManager& manager) {
+                         if (!delegate.canStartBurn(false)) manager.cancel();
+                     });
+
+    QStringList files = application.arguments();
+    files.removeFirst();
+    documents.openAtLaunch(files);
+    // Under tools/screenshot.sh: the screen once the window has settled, then quit.
+    const QString screenshot = qEnvironmentVariable("TAVLO_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(2000, &application, [screenshot] {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
+            QCoreApplication::exit(0);
+        });
+    }
     const int result = application.exec();
+    application.setCloseDocumentsHandler({});
     application.setDelegate(nullptr);
     return result;
 }

@@ -12,7 +12,7 @@ PACKAGES=(
     qt6-base-dev qt6-multimedia-dev libplist-dev libburn-dev libtag1-dev
     libplist-utils python3
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-    fonts-dejavu-core fonts-liberation2 xvfb xauth
+    fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "dvd.h"
 #include "filemanager.h"
@@ -75,16 +76,6 @@ std::string absolutePath(const std::string& path) {
     return full.empty() ? path : full.string();
 }
 
-// A thread started from a callback on itself cannot be joined there; it has nothing left to do
-// but return, so it is let go.
-void finish(std::thread& worker) {
-    if (!worker.joinable()) return;
-    if (worker.get_id() == std::this_thread::get_id())
-        worker.detach();
-    else
-        worker.join();
-}
-
 } // namespace
 
 MarlDVDException::MarlDVDException(const std::string& message) : std::runtime_error(message) {}
@@ -127,6 +118,27 @@ struct __attribute__((visibility("hidden"))) MarlDVD::Private {
     std::optional<std::string> volumeName;
     MarlDVDDelegate* delegate; // not owned
     std::thread worker;        // the running or last write
+    // A write started from a callback on the worker itself cannot join that worker there. The
+    // worker only has to return from the callback, but it must not outlive the facade (it is
+    // still inside the delegate and the facade's code), so it is kept and joined later.
+    std::vector<std::thread> retired;
+
+    // Ends the last write before the next starts, or lets it finish on its own when it is the
+    // caller.
+    void finishWorker() {
+        if (!worker.joinable()) return;
+        if (worker.get_id() == std::this_thread::get_id())
+            retired.push_back(std::move(worker));
+        else
+            worker.join();
+    }
+    // Joins every write: only from a thread that is none of them (the facade's owner).
+    void joinAll() {
+        if (worker.joinable()) worker.join();
+        for (std::thread& thread : retired)
+            if (thread.joinable()) thread.join();
+        retired.clear();
+    }
 };
 
 template <typename Report> void MarlDVD::Private::tell(Report&& report) {
@@ -165,7 +177,7 @@ MarlDVD::MarlDVD(MarlDVDDelegate* delegate) : d(std::make_unique<Private>(delega
 
 MarlDVD::~MarlDVD() {
     d->dvd.cancel();
-    finish(d->worker);
+    d->joinAll();
 }
 
 void MarlDVD::setAutoStart(bool on) {
@@ -252,12 +264,12 @@ void MarlDVD::setVolumeName(const std::string& name) {
 }
 
 void MarlDVD::startWriteDVD(const std::string& folder) {
-    finish(d->worker);
+    d->finishWorker();
     d->worker = std::thread([this, folder] { d->writeDVD(*this, folder); });
 }
 
 void MarlDVD::startWriteISO(const std::string& isoPath, const std::string& root) {
-    finish(d->worker);
+    d->finishWorker();
     // The stage turns 9 now, so the progress it shows must not be an earlier write's end.
     d->dvd.isoProgress = 0.0;
     d->currentStage = kStageISO;

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 
 #include "jx.h"
 #include "jxcrc.h"
@@ -10,6 +12,30 @@ namespace {
 
 constexpr const char* kEntropyNotImplemented = "Entropy Encoding Not Implemented";
 constexpr int kMaxLeadingZeros = 31; // a longer Exp-Golomb code does not fit 32 bits
+constexpr const char* kNoMatchingCode = "ce_v::No Matching code";
+constexpr int kMaxCodeBits = 17; // longer than any CAVLC code
+
+// CAVLC lookups, shared by every reader; written once by init_ce_stuff, read-only afterwards.
+// Column 0 of the last three stays empty so a column is addressed by its table's own index.
+constexpr int kCoeffTokenTables = 5; // 0 <= nC < 2, 2 <= nC < 4, 4 <= nC < 8, 8 <= nC, nC = -1
+constexpr int kCoeffTokenEntries = 63;
+constexpr int kTotalZeros4x4Columns = 16, kTotalZeros4x4Entries = 16;
+constexpr int kTotalZeros2x2Columns = 5, kTotalZeros2x2Entries = 4;
+constexpr int kRunBeforeColumns = 8, kRunBeforeEntries = 15;
+ceElement coeff_token_lookup[kCoeffTokenTables][kCoeffTokenEntries];
+ceElement total_zeros4x4_lookup[kTotalZeros4x4Columns][kTotalZeros4x4Entries];
+ceElement total_zeros2x2_lookup[kTotalZeros2x2Columns][kTotalZeros2x2Entries];
+ceElement run_before_lookup[kRunBeforeColumns][kRunBeforeEntries];
+bool bInitialised = false; // set once the lookups are built, by the one call that builds them
+std::once_flag lookupsOnce;
+
+// coded_block_pattern by codeNum, Table 9-4 of H.264 (ChromaArrayType 1 or 2).
+constexpr uint8_t me_intra4x4_values[48] = {47, 31, 15, 0,  23, 27, 29, 30, 7,  11, 13, 14, 39, 43, 45, 46,
+                                            16, 3,  5,  10, 12, 19, 21, 26, 28, 35, 37, 42, 44, 1,  2,  4,
+                                            8,  17, 18, 20, 24, 6,  9,  22, 25, 32, 33, 34, 36, 40, 38, 41};
+constexpr uint8_t me_inter_values[48] = {0,  16, 1,  2,  4,  8,  32, 3,  5,  10, 12, 15, 47, 7,  11, 13,
+                                         14, 6,  9,  31, 35, 37, 42, 44, 33, 34, 36, 40, 39, 43, 45, 46,
+                                         17, 18, 20, 24, 19, 21, 26, 28, 23, 27, 29, 30, 22, 25, 38, 41};
 
 [[noreturn]] __attribute__((format(printf, 1, 2))) void fail(const char* format, ...) {
     char text[JXException::kMessageSize];
@@ -20,7 +46,86 @@ constexpr int kMaxLeadingZeros = 31; // a longer Exp-Golomb code does not fit 32
     throw JXException(text);
 }
 
+constexpr int kLineSize = 256;
+constexpr int kMaxCodeColumns = 15;
+constexpr int kCodeSize = 32;
+
+// Fills the lookup columns from one text: column c of the text (after its numbers) goes to
+// columns[firstColumn + c], row i to entry i. Codes longer than the search reads, rows or
+// columns beyond the lookup's shape, or a malformed row mean a broken transcription.
+void fillLookup(const char* name, const char* text, int numbers, int codeColumns, ceElement* columns,
+                int firstColumn, int entriesPerColumn) {
+    char line[kLineSize];
+    int position = 0;
+    for (int row = 0; readNextLine(text, line, position, kLineSize); ++row) {
+        if (row >= entriesPerColumn) fail("%s - more than %d rows", name, entriesPerColumn);
+        char codes[kMaxCodeColumns][kCodeSize];
+        int first = 0, second = 0;
+        int read = 0, offset = 0, used = 0;
+        if (std::sscanf(line, "%i%n", &first, &used) != 1) fail("%s - row %d has no number", name, row);
+        offset += used;
+        if (numbers == 2) {
+            if (std::sscanf(line + offset, "%i%n", &second, &used) != 1)
+                fail("%s - row %d has one number", name, row);
+            offset += used;
+        }
+        while (read < codeColumns && std::sscanf(line + offset, "%31s%n", codes[read], &used) == 1) {
+            offset += used;
+            ++read;
+        }
+        if (read != codeColumns) fail("%s - row %d has %d codes, not %d", name, row, read, codeColumns);
+        for (int c = 0; c < codeColumns; ++c) {
+            ceElement& entry = columns[(firstColumn + c) * entriesPerColumn + row];
+            if (std::strcmp(codes[c], "-") == 0) {
+                entry = ceElement{};
+                continue;
+            }
+            const int length = static_cast<int>(std::strlen(codes[c]));
+            if (length > kMaxCodeBits) fail("%s - row %d has a code of %d bits", name, row, length);
+            entry = ceElement{length, ParseBinary(codes[c]), first, numbers == 2 ? second : 0};
+        }
+    }
+}
+
+void buildLookups() {
+    fillLookup("coeff_token_table", coeff_token_table, 2, kCoeffTokenTables, &coeff_token_lookup[0][0], 0,
+               kCoeffTokenEntries);
+    fillLookup("total_zeros_table4x4", total_zeros_table4x4, 1, kTotalZeros4x4Columns - 1,
+               &total_zeros4x4_lookup[0][0], 1, kTotalZeros4x4Entries);
+    fillLookup("total_zeros_table2x2", total_zeros_table2x2, 1, 3, &total_zeros2x2_lookup[0][0], 1,
+               kTotalZeros2x2Entries);
+    fillLookup("run_before_table", run_before_table, 1, kRunBeforeColumns - 1, &run_before_lookup[0][0], 1,
+               kRunBeforeEntries);
+    bInitialised = true;
+}
+
 } // namespace
+
+int ParseBinary(const char* text) {
+    int value = 0;
+    for (; *text != '\0'; ++text)
+        value = (value << 1) | (*text == '1' ? 1 : 0);
+    return value;
+}
+
+bool readNextLine(const char* text, char* line, int& position, int lineSize) {
+    int length = 0;
+    const char* from = text + position;
+    while (from[length] != '\0' && from[length] != '\n')
+        ++length;
+    if (lineSize > 0) {
+        const int copied = length < lineSize - 1 ? length : lineSize - 1;
+        std::memcpy(line, from, copied);
+        line[copied] = '\0';
+    }
+    if (from[length] != '\n') return false;
+    position += length + 1;
+    return true;
+}
+
+bool readNextLine(const char* text, char* line, int& position) {
+    return readNextLine(text, line, position, INT32_MAX);
+}
 
 JXParser::JXParser(const uint8_t* buffer, int byteLength_, JXLogger* logger)
     : JXLogging(logger), bytes(buffer), byteLength(byteLength_) {
@@ -76,20 +181,22 @@ uint64_t JXParser::readBits(int n, int maxBits, const char* operation) {
     if (n <= 0) return 0;
     if (n > maxBits) fail("JXParser::%s - %d bits asked, at most %d", operation, n, maxBits);
     require(n, operation);
+    // A byte's worth at a time: the rest of the current byte, whole bytes, then the head of
+    // the last one, most significant bit first.
     uint64_t value = 0;
+    int32_t pos = bitPosition;
     int left = n;
-    // Whole bytes while aligned, single bits elsewhere.
     while (left > 0) {
-        if (bitInByte == 0 && left >= 8) {
-            value = (value << 8) | bytes[bytePosition];
-            advance(8);
-            left -= 8;
-        } else {
-            value = (value << 1) | peekBit();
-            advance(1);
-            --left;
-        }
+        const int offset = pos & 7;
+        const int avail = 8 - offset;
+        const int take = left < avail ? left : avail;
+        const unsigned bits =
+            (static_cast<unsigned>(bytes[pos >> 3]) >> (avail - take)) & ((1u << take) - 1u);
+        value = (value << take) | bits;
+        pos += take;
+        left -= take;
     }
+    setBitPosition(pos);
     return value;
 }
 
@@ -133,6 +240,94 @@ uint32_t JXParser::te_v(unsigned range) {
 
 uint32_t JXParser::ae_v() {
     throw JXException(kEntropyNotImplemented);
+}
+
+uint32_t JXParser::mapCodedBlockPattern(const uint8_t (&values)[48], const char* operation) {
+    const int32_t start = bitPosition;
+    const uint32_t codeNum = ue_v();
+    if (codeNum >= 48) {
+        setBitPosition(start);
+        fail("JXParser::%s - codeNum %u at bit %d is over 47", operation, codeNum, start);
+    }
+    return values[codeNum];
+}
+
+uint32_t JXParser::me_intra4x4() {
+    return mapCodedBlockPattern(me_intra4x4_values, "me_intra4x4");
+}
+
+uint32_t JXParser::me_inter() {
+    return mapCodedBlockPattern(me_inter_values, "me_inter");
+}
+
+void JXParser::init_ce_stuff() {
+    std::call_once(lookupsOnce, buildLookups);
+}
+
+const ceElement& JXParser::ce_v(const ceElement* entries, int count) {
+    require(0, "ce_v");
+    const int32_t start = bitPosition;
+    int32_t code = 0;
+    for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+        if (bitsLeft() < 1) {
+            setBitPosition(start);
+            fail("JXParser::ce_v - the data ends inside a code at bit %d of the %d-byte data", start,
+                 byteLength);
+        }
+        code = (code << 1) | static_cast<int32_t>(peekBit());
+        advance(1);
+        for (int i = 0; i < count && entries[i].codeLength != 0; ++i)
+            if (entries[i].codeLength == bits && entries[i].code == code) return entries[i];
+    }
+    throw JXException(kNoMatchingCode);
+}
+
+int32_t JXParser::ce_coefftoken(int nC, unsigned& totalCoeff, unsigned& trailingOnes) {
+    init_ce_stuff();
+    const int table = nC < 0 ? 4 : nC < 2 ? 0 : nC < 4 ? 1 : nC < 8 ? 2 : 3;
+    const ceElement& entry = ce_v(coeff_token_lookup[table], kCoeffTokenEntries);
+    totalCoeff = static_cast<unsigned>(entry.value2);
+    trailingOnes = static_cast<unsigned>(entry.value);
+    return entry.code;
+}
+
+uint32_t JXParser::ce_totalzeros(unsigned maxNumCoeff, unsigned tzVlcIndex) {
+    init_ce_stuff();
+    if (maxNumCoeff == 4) {
+        if (tzVlcIndex < 1 || tzVlcIndex > 3)
+            fail("JXParser::ce_totalzeros - tzVlcIndex %u outside 1 to 3 for a 2x2 block", tzVlcIndex);
+        return static_cast<uint32_t>(ce_v(total_zeros2x2_lookup[tzVlcIndex], kTotalZeros2x2Entries).value);
+    }
+    if (tzVlcIndex < 1 || tzVlcIndex >= kTotalZeros4x4Columns)
+        fail("JXParser::ce_totalzeros - tzVlcIndex %u outside 1 to 15", tzVlcIndex);
+    return static_cast<uint32_t>(ce_v(total_zeros4x4_lookup[tzVlcIndex], kTotalZeros4x4Entries).value);
+}
+
+uint32_t JXParser::ce_run_before(unsigned zerosLeft) {
+    init_ce_stuff();
+    if (zerosLeft < 1) fail("JXParser::ce_run_before - zerosLeft is 0");
+    const unsigned column = zerosLeft > 6 ? 7 : zerosLeft;
+    return static_cast<uint32_t>(ce_v(run_before_lookup[column], kRunBeforeEntries).value);
+}
+
+uint32_t JXParser::ce_levelprefix() {
+    require(0, "ce_levelprefix");
+    const int32_t start = bitPosition;
+    uint32_t zeros = 0;
+    while (bitsLeft() > 0 && peekBit() == 0) {
+        advance(1);
+        ++zeros;
+    }
+    if (bitsLeft() < 1) {
+        setBitPosition(start);
+        fail("JXParser::ce_levelprefix - no 1 bit after bit %d of the %d-byte data", start, byteLength);
+    }
+    advance(1);
+    return zeros;
+}
+
+void JXParser::setEntropyMode(naluSlice& /*slice*/, JXPicture& picture) {
+    entropyMode = picture.entropyCodingMode;
 }
 
 bool JXParser::checkCRC() {

@@ -6,6 +6,42 @@
 
 #include "logging.h"
 
+// One entry of a CAVLC lookup: a code of codeLength bits (first bit most significant in code)
+// and the values it stands for. codeLength 0 marks an empty entry, which ends a search.
+struct ceElement {
+    int32_t codeLength = 0;
+    int32_t code = 0;
+    int32_t value = 0;
+    int32_t value2 = 0;
+};
+
+// The CAVLC code tables of ITU-T H.264 as text, one row per line, fields separated by blanks,
+// each code written as its bits and "-" where a combination has no code. In every code column
+// the codes come before the "-" entries. The lookups are built from these texts.
+extern const char coeff_token_table[];    // Table 9-5
+extern const char total_zeros_table4x4[]; // Tables 9-7 and 9-8
+extern const char total_zeros_table2x2[]; // Table 9-9 (a)
+extern const char run_before_table[];     // Table 9-10
+
+// The integer whose base-2 digits are the characters of text, first most significant; "1"
+// counts as 1, any other character as 0.
+int ParseBinary(const char* text);
+// Copies text[position] up to the next newline or the end into line (NUL-terminated; line must
+// hold lineSize bytes, a longer line is cut). True, with position past the newline, when it
+// stopped at a newline; false at the end of the text, even when a last line was copied.
+bool readNextLine(const char* text, char* line, int& position, int lineSize);
+// The same for a line buffer known to hold the whole line.
+bool readNextLine(const char* text, char* line, int& position);
+
+// Stand-ins for the H.264 decoder's slice and picture: the reader only keeps the picture's
+// entropy-coding setting.
+struct naluSlice {
+    std::intptr_t sliceType = 0;
+};
+struct JXPicture {
+    std::intptr_t entropyCodingMode = 0;
+};
+
 // Reads over data its caller owns. Bit k of the data is bit 7 - (k mod 8) of byte k / 8.
 //
 // The data usually comes from a disc or a file, so every read checks that its bits lie inside
@@ -45,8 +81,30 @@ public:
     // Arithmetic (CABAC) decoding is not provided: always throws JXException.
     uint32_t ae_v();
 
-    // The H.264 CAVLC readers (coeff_token, total_zeros, run_before, level_prefix), the
-    // coded-block-pattern mapping and the entropy-mode setting belong with the reads above.
+    // coded_block_pattern (me(v)) through Table 9-4 of H.264 for ChromaArrayType 1 or 2. A
+    // codeNum over 47 throws and leaves the position unchanged.
+    uint32_t me_intra4x4();
+    uint32_t me_inter();
+
+    // The H.264 CAVLC readers. Each builds the shared lookups on first use and throws
+    // JXException "ce_v::No Matching code" after 17 bits without a match. A column index
+    // outside its table (tzVlcIndex 1 to 15, or 1 to 3 with maxNumCoeff 4; zerosLeft from 1)
+    // throws before anything is read.
+    // coeff_token: returns the code; nC below 0 selects the chroma DC table.
+    int32_t ce_coefftoken(int nC, unsigned& totalCoeff, unsigned& trailingOnes);
+    uint32_t ce_totalzeros(unsigned maxNumCoeff, unsigned tzVlcIndex);
+    uint32_t ce_run_before(unsigned zerosLeft);
+    // level_prefix: the zero bits before the next 1 bit, which is consumed too. Without a 1
+    // bit before the end of the data it throws and leaves the position unchanged.
+    uint32_t ce_levelprefix();
+    // Reads up to 17 bits, one at a time, until they equal the code of one of the first count
+    // entries (the search stops at an empty entry). The data running out throws and leaves
+    // the position unchanged; no match within 17 bits leaves them consumed.
+    const ceElement& ce_v(const ceElement* entries, int count);
+    // Builds the CAVLC lookups once per process; later calls, from any thread, do nothing.
+    void init_ce_stuff();
+
+    void setEntropyMode(naluSlice& slice, JXPicture& picture);
 
     // CRC-32/MPEG-2 over the bytes from crcStart up to, not including, bytePosition: true when
     // the region ends with its own correct CRC.
@@ -62,6 +120,7 @@ public:
     int32_t crcStart = 0;           // first byte of the region checkCRC covers
     int32_t byteLength;             // bytes of data
     int32_t trailingZeroBytes = -1; // zero bytes at the end of the data; -1 until first counted
+    std::intptr_t entropyMode = 0;  // the picture's entropy-coding setting, kept for later use
 
 private:
     // Throws unless the position fields agree and n more bits lie inside the data.
@@ -70,4 +129,5 @@ private:
     // The bit at bitPosition, with no check; the caller advances.
     unsigned peekBit() const { return (bytes[bitPosition >> 3] >> (7 - (bitPosition & 7))) & 1u; }
     void advance(int32_t bits);
+    uint32_t mapCodedBlockPattern(const uint8_t (&values)[48], const char* operation);
 };

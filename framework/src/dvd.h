@@ -104,6 +104,8 @@ public:
 
     // Fills the VOB's (empty) VOBU list and its duration; frameRate is 25.0 for PAL, else 30.0.
     void analyseVOB(VOBFile& vob, double frameRate);
+    // Scans every VOB of every title set.
+    void analyseAllVOBs();
 
     // --- Tables -----------------------------------------------------------------------------
 

@@ -94,9 +94,10 @@ public:
         : dvd(dvd_), vob(vob_), vts(vts_), part(part_), manager(manager_), dir(dir_) {
         createPCI(pciDesc);
         createDSI(dsiDesc);
-        DVDField pci(pciDesc, true), dsi(dsiDesc, true);
-        pciSize = dvd.setOffsets(pci, 0);
-        dsiSize = dvd.setOffsets(dsi, 0);
+        pciTree = DVDField(pciDesc, true);
+        dsiTree = DVDField(dsiDesc, true);
+        pciSize = dvd.setOffsets(pciTree, 0);
+        dsiSize = dvd.setOffsets(dsiTree, 0);
         ntscButtons = dvd.menusAreNTSC();
         fps = vob.format == kMovieFormatNTSC ? 30 : 25;
         firstPTS = vob.vobus.empty() ? 0 : low32(vob.vobus.front().firstPTS);
@@ -109,12 +110,13 @@ public:
 private:
     void openPart(int number);
     void closePart();
+    void flushPending();
     void writePack(const uint8_t* pack);
     void copyPack(uint8_t* pack, long long index);
     // True when the pack held a PCI and a DSI to rewrite.
     bool rewriteNavPack(uint8_t* pack, int position, const VOBU& vobu, size_t j);
     void rewriteSystemHeader(uint8_t* pack, int from, int end);
-    void writePacket(uint8_t* pack, int start, int end, DVDFieldDesc& desc, int size, const char* what,
+    void writePacket(uint8_t* pack, int start, int end, DVDField& tree, int size, const char* what,
                      const std::function<void(DVDField&)>& fill);
     void fillPCI(DVDField& pci, const VOBU& vobu);
     void fillDSI(DVDField& dsi, const VOBU& vobu, size_t j);
@@ -131,6 +133,8 @@ private:
     const JXFileDescImpl& dir;
 
     DVDFieldDesc pciDesc, dsiDesc;
+    // Laid out once; their values are reset and refilled for every navigation pack.
+    DVDField pciTree, dsiTree;
     int pciSize = 0, dsiSize = 0;
     bool ntscButtons = true;
     unsigned fps = 30;
@@ -138,9 +142,13 @@ private:
 
     std::vector<std::unique_ptr<JXFileDescImpl>> parts; // every part file written, the open one last
     JXByteStreamOut* output = nullptr;                  // the open part's stream, owned by its file
-    uint32_t sector = 0;                                // packs written so far, across all parts
-    size_t awaited = 0;                                 // the next VOBU whose navigation pack is due
-    uint64_t partBytes = 0;                             // input bytes in the open part
+    // Packs not yet handed to the open part: written in runs, since every write of the output
+    // stream is flushed to the file and one system call per pack would dominate the copy.
+    std::vector<uint8_t> pending;
+    static constexpr size_t kPendingPacks = 256;
+    uint32_t sector = 0;    // packs written so far, across all parts
+    size_t awaited = 0;     // the next VOBU whose navigation pack is due
+    uint64_t partBytes = 0; // input bytes in the open part
     int splits = 0;
     double lastSCR = 0;
 };
@@ -159,13 +167,21 @@ void VOBCopy::openPart(int number) {
     output = stream;
 }
 
+void VOBCopy::flushPending() {
+    if (pending.empty() || !output) return;
+    output->writeBytes(static_cast<int>(pending.size()), pending.data());
+    pending.clear();
+}
+
 void VOBCopy::closePart() {
+    if (output) flushPending();
     JXByteStreamOut* closing = output;
     output = nullptr;
     if (closing) closing->close();
 }
 
 void VOBCopy::abandon() {
+    pending.clear();
     try {
         closePart();
     } catch (const JXException&) {
@@ -176,8 +192,10 @@ void VOBCopy::abandon() {
 }
 
 void VOBCopy::writePack(const uint8_t* pack) {
-    output->writeBytes(kPackSize, pack);
+    if (pending.capacity() == 0) pending.reserve(kPendingPacks * kPackSize);
+    pending.insert(pending.end(), pack, pack + kPackSize);
     ++sector;
+    if (pending.size() >= kPendingPacks * kPackSize) flushPending();
 }
 
 void VOBCopy::run(JXByteStream& input) {
@@ -250,11 +268,11 @@ bool VOBCopy::rewriteNavPack(uint8_t* pack, int position, const VOBU& vobu, size
         } else if (id == kPrivateStream2Id && body < kPackSize) {
             const uint8_t substream = pack[body];
             if (substream == kPCISubstream) {
-                writePacket(pack, body + 1, end, pciDesc, pciSize, "PCI",
+                writePacket(pack, body + 1, end, pciTree, pciSize, "PCI",
                             [&](DVDField& tree) { fillPCI(tree, vobu); });
                 pci = true;
             } else if (substream == kDSISubstream) {
-                writePacket(pack, body + 1, end, dsiDesc, dsiSize, "DSI",
+                writePacket(pack, body + 1, end, dsiTree, dsiSize, "DSI",
                             [&](DVDField& tree) { fillDSI(tree, vobu, j); });
                 dsi = true;
             }
@@ -272,13 +290,13 @@ void VOBCopy::rewriteSystemHeader(uint8_t* pack, int from, int end) {
     }
 }
 
-void VOBCopy::writePacket(uint8_t* pack, int start, int end, DVDFieldDesc& desc, int size, const char* what,
+void VOBCopy::writePacket(uint8_t* pack, int start, int end, DVDField& tree, int size, const char* what,
                           const std::function<void(DVDField&)>& fill) {
     // The tree covers size bytes from start; they must lie inside the packet and the pack.
     if (end > kPackSize || start + size > end) packetPastPack(what);
-    DVDField tree(desc, true);
+    tree.resetValues();
     fill(tree);
-    dvd.setOffsets(tree, 0);
+    dvd.setOffsets(tree, 0); // button entries come in as whole new values without positions
     JXWriter writer(pack + start);
     dvd.writeField(writer, tree);
 }

@@ -136,6 +136,13 @@ void DVDField::resetFull() {
     initWithDescription(std::move(copy), true);
 }
 
+void DVDField::resetValues() {
+    value = static_cast<int64_t>(desc.defaultValue);
+    stringValue = desc.defaultString;
+    for (DVDField& child : children)
+        child.resetValues();
+}
+
 const DVDField* DVDField::getNamedValue(const std::string& path) const {
     if (desc.kind != Fields) return nullptr;
     size_t dot = path.find('.');

@@ -119,6 +119,10 @@ struct DVDField {
 
     void initWithDescription(DVDFieldDesc description, bool full);
     void resetFull();
+    // Every value back to its description's default, keeping the children and their positions:
+    // the cheap reset of a laid-out tree without counted arrays (a navigation pack's PCI or DSI),
+    // refilled for every pack.
+    void resetValues();
 
     // Lookups for reading fail softly; the setters throw JXException "Field <path> not found".
     DVDField* getNamedValue(const std::string& path);

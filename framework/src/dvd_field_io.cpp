@@ -162,15 +162,16 @@ void DVDFieldIO::setLastBytes(DVDField& field) {
 
 void DVDFieldIO::writeField(JXWriter& writer, DVDField& field) {
     switch (field.desc.kind) {
-    case Int:
+    case Int: {
+        if (field.desc.size > 8) fail("Field " + field.desc.name + " is wider than 8 bytes");
+        // The seek leaves the writer on a byte boundary, so the big-endian bytes go out whole:
+        // the same bits as one wide write, without a call per bit.
         writer.seek(field.filePosition);
-        if (field.desc.size <= 4)
-            writer.u(field.desc.size * 8, static_cast<unsigned>(field.value));
-        else if (field.desc.size <= 8)
-            writer.u64(field.desc.size * 8, static_cast<uint64_t>(field.value));
-        else
-            fail("Field " + field.desc.name + " is wider than 8 bytes");
+        const uint64_t v = static_cast<uint64_t>(field.value);
+        for (int i = field.desc.size - 1; i >= 0; --i)
+            writer.u(8, static_cast<unsigned>((v >> (8 * i)) & 0xFF));
         break;
+    }
     case String: {
         writer.seek(field.filePosition);
         size_t n = field.stringValue.size();

@@ -2,6 +2,11 @@
 // the title search pointers, the title menu that dispatches between the title sets on GPRM 15,
 // the title-set attributes, and every sector address.
 #include "dvd.h"
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,11 +64,40 @@ void DVD::construct_VMGM_PGC(DVDField& entry) {
                 commands.data());
 }
 
-void DVD::calculateVMGIOffsets(DVDField& vmgi) {
-    for (VideoTitleSet& vts : videoTitleSets) {
+// Scans every VOB. The VOBs are independent (each scan reads its own file and fills its own
+// VOBFile), so they are scanned side by side; the first failure in disc order is the one
+// reported, as a scan one after the other would report it.
+void DVD::analyseAllVOBs() {
+    std::vector<std::pair<VOBFile*, double>> work;
+    for (VideoTitleSet& vts : videoTitleSets)
         for (VOBFile& vob : vts.vobs)
-            analyseVOB(vob, frameRateOf(vts));
-    }
+            work.emplace_back(&vob, frameRateOf(vts));
+    if (work.empty()) return;
+    std::vector<std::exception_ptr> failures(work.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < work.size(); i = next++) {
+            try {
+                analyseVOB(*work[i].first, work[i].second);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
+    };
+    const size_t threads =
+        std::min<size_t>(work.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread& thread : pool)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+void DVD::calculateVMGIOffsets(DVDField& vmgi) {
+    analyseAllVOBs();
 
     // Without a title set the disc still gets a well-formed manager: NTSC timing, no titles.
     const bool ntsc = videoTitleSets.empty() || videoTitleSets[0].format == kMovieFormatNTSC;

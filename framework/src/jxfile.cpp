@@ -30,6 +30,12 @@ void JXFile64::open(const char* path_, bool readWrite) {
     failed = false;
     stream = std::fopen(path.c_str(), readWrite ? "r+b" : "rb");
     if (!stream) throw JXException(kOpenFailed);
+    offset = 0;
+    if (!readWrite) {
+        constexpr size_t kReadBuffer = 1 << 20;
+        readBuffer = std::make_unique_for_overwrite<char[]>(kReadBuffer);
+        std::setvbuf(stream, readBuffer.get(), _IOFBF, kReadBuffer);
+    }
 }
 
 void JXFile64::close() {
@@ -47,7 +53,9 @@ unsigned JXFile64::read(unsigned n, uint8_t* dst) {
     if (!stream || n == 0) return 0;
     switchTo(LastOp::Read);
     std::clearerr(stream); // so hasReadError speaks of this read only
-    return static_cast<unsigned>(std::fread(dst, 1, n, stream));
+    const size_t count = std::fread(dst, 1, n, stream);
+    if (offset >= 0) offset += static_cast<int64_t>(count);
+    return static_cast<unsigned>(count);
 }
 
 unsigned JXFile64::write(unsigned n, const uint8_t* src) {
@@ -56,7 +64,11 @@ unsigned JXFile64::write(unsigned n, const uint8_t* src) {
     switchTo(LastOp::Write);
     wrote = true;
     errno = 0;
-    if (std::fwrite(src, 1, n, stream) != n || std::fflush(stream) != 0) throwWriteError(errno);
+    if (std::fwrite(src, 1, n, stream) != n || std::fflush(stream) != 0) {
+        offset = -1;
+        throwWriteError(errno);
+    }
+    if (offset >= 0) offset += n;
     return n;
 }
 
@@ -66,18 +78,21 @@ void JXFile64::switchTo(LastOp op) {
 }
 
 int64_t JXFile64::tell() const {
-    return stream ? ::ftello(stream) : -1;
+    if (!stream) return -1;
+    return offset >= 0 ? offset : ::ftello(stream);
 }
 
 void JXFile64::seekAbsolute(uint64_t position) {
     if (!stream) return;
-    ::fseeko(stream, static_cast<off_t>(position), SEEK_SET);
+    offset =
+        ::fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0 ? static_cast<int64_t>(position) : -1;
     last = LastOp::None;
 }
 
 void JXFile64::seekCurrent(uint64_t delta) {
     if (!stream) return;
-    ::fseeko(stream, static_cast<off_t>(delta), SEEK_CUR);
+    const bool moved = ::fseeko(stream, static_cast<off_t>(delta), SEEK_CUR) == 0;
+    offset = moved && offset >= 0 ? offset + static_cast<int64_t>(delta) : -1;
     last = LastOp::None;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class JXFile64 {
@@ -50,6 +51,12 @@ private:
     void switchTo(LastOp op);
     [[noreturn]] void throwWriteError(int error);
 
+    // stdio's own buffer for files only read: large, so a VOB read in 2048-byte packs costs one
+    // system call per megabyte instead of one per pack.
+    std::unique_ptr<char[]> readBuffer;
+    // Where the file stands, kept here because ftello asks the kernel on every call; -1 when
+    // unknown (after a failed seek).
+    int64_t offset = 0;
     FILE* stream = nullptr;
     std::string path;
     LastOp last = LastOp::None;

@@ -106,9 +106,20 @@ int JXBufferedByteStream::readBytes(int n, uint8_t* dst) {
         delivered(n);
         return n;
     }
+    // Across the ring's end or a refill: whole runs of what the ring holds, refilling exactly where
+    // byte-by-byte reading would, so the result is the same at a fraction of the cost.
     int count = 0;
-    while (count < n && !isEOS())
-        dst[count++] = readByte();
+    while (count < n && !isEOS()) {
+        if (available == 0) {
+            dst[count++] = readByte();
+            continue;
+        }
+        int run = std::min({n - count, available, size - head});
+        std::memcpy(dst + count, &ring[head], static_cast<size_t>(run));
+        head = head + run == size ? 0 : head + run;
+        count += run;
+        delivered(run);
+    }
     return count;
 }
 

@@ -1,0 +1,431 @@
+#include "Document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include "AppDelegate.h"
+#include "DVDMovie.h"
+#include "DVDProject.h"
+#include "DialogService.h"
+#include "MarlLog.h"
+#include "MarlSoundtrackPlayer.h"
+#include "NotificationNames.h"
+#include "OptionBarView.h"
+#include "Settings.h"
+
+namespace {
+
+// A list of URLs from a notification: a QList<QUrl> or a list of variants holding URLs.
+QList<QUrl> urlList(const QVariant& value) {
+    if (value.canConvert<QList<QUrl>>() && value.metaType() == QMetaType::fromType<QList<QUrl>>())
+        return value.value<QList<QUrl>>();
+    QList<QUrl> urls;
+    for (const QVariant& item : value.toList())
+        urls << item.toUrl();
+    return urls;
+}
+
+QList<int> indexList(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QList<int>>()) return value.value<QList<int>>();
+    QList<int> indexes;
+    for (const QVariant& item : value.toList())
+        indexes << item.toInt();
+    return indexes;
+}
+
+std::optional<Error> errorOf(const QVariantMap& info) {
+    const QVariant value = info.value(notifications::kErrorKey);
+    if (!value.isValid() || value.isNull() || value.metaType() != QMetaType::fromType<Error>())
+        return std::nullopt;
+    return value.value<Error>();
+}
+
+// The bundled sound as a file the audio player can open (it takes local files only).
+QString soundFile(const QString& name) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/tavlo-sounds";
+    QDir().mkpath(folder);
+    const QString path = folder + '/' + name;
+    if (!QFileInfo::exists(path)) QFile::copy(":/" + name, path);
+    return path;
+}
+
+} // namespace
+
+Document::Document(Parts parts_, QObject* parent)
+    : QObject(parent), parts(std::move(parts_)),
+      center(parts.center ? *parts.center : NotificationCenter::defaultCenter()) {
+    btnBurn = new QAction(tr("Burn"), this);
+    btnPreview = new QAction(tr("Preview"), this);
+    btnBurn->setEnabled(false);
+    btnPreview->setEnabled(false);
+    observe();
+
+    // Warm the player up with a silent instance of its own; the removal sound keeps full volume.
+    warmSound = makeSound(kRemoveSound);
+    removeSound = makeSound(kRemoveSound);
+    if (warmSound) {
+        warmSound->setVolume(0.0);
+        warmSound->play();
+    }
+    if (removeSound) removeSound->setVolume(1.0);
+}
+
+Document::~Document() = default;
+
+std::unique_ptr<SoundtrackPlayer> Document::makeSound(const QString& name) const {
+    if (parts.sounds) return parts.sounds(name);
+    auto player = std::make_unique<MarlSoundtrackPlayer>();
+    player->loadFile(soundFile(name));
+    return player;
+}
+
+void Document::observe() {
+    using namespace notifications;
+    auto on = [this](const char* name, const void* sender, void (Document::*handler)(const Notification&)) {
+        if (!sender) return;
+        tokens.push_back(center.addObserver(name, sender,
+                                            [this, handler](const Notification& n) { (this->*handler)(n); }));
+    };
+    const void* canvas = parts.canvas ? parts.canvas->notificationSender() : nullptr;
+    on(kFilesAdded, canvas, &Document::onAddFiles);
+    on(kFilesMoved, canvas, &Document::onMoveFiles);
+    on(kRemoveMovie, canvas, &Document::onRemoveMove);
+    on(kTitleChanged, canvas, &Document::onTitleChanged);
+    on(kBrowserItemDoubleClick, parts.browser ? parts.browser->notificationSender() : nullptr,
+       &Document::doubleClickBrowser);
+    const void* maker = parts.maker->notificationSender();
+    on(kFinishedMovieRead, maker, &Document::onReadFinished);
+    on(kFinishedThumbnail, maker, &Document::onThumbFinished);
+}
+
+bool Document::isAudio(const QUrl& url) {
+    static const QSet<QString> extensions{"mp3", "m4a", "wav", "flac", "aif", "aiff", "wma", "caf"};
+    return extensions.contains(QFileInfo(url.path()).suffix().toLower());
+}
+
+int Document::movieCount() const {
+    return int(parts.maker->project().movies().size());
+}
+
+QString Document::movieTitle(int index) const {
+    const auto& movies = parts.maker->project().movies();
+    if (index < 0 || index >= movies.size()) return {};
+    return movies.at(index)->title().value_or(QString());
+}
+
+void Document::markEdited() {
+    const bool was = edited;
+    edited = true;
+    if (!was) emit editedChanged(true);
+}
+
+void Document::clearEdited() {
+    const bool was = edited;
+    edited = false;
+    if (was) emit editedChanged(false);
+}
+
+// ---- The movie list ----
+
+void Document::addFiles(const QList<QUrl>& urls, int index) {
+    int position = -1; // unset until the first movie
+    for (const QUrl& url : urls) {
+        if (isAudio(url)) {
+            setSound(url);
+            continue;
+        }
+        // Every other file counts as a movie.
+        if (movieCount() >= kMaxMovies) continue;
+        if (position < 0) {
+            position = index < 0 ? movieCount() : std::min(index, movieCount());
+        } else {
+            ++position;
+        }
+        parts.maker->addMovie(url, QFileInfo(url.path()).completeBaseName(), position);
+        parts.canvas->insertMovieAt(position);
+        parts.preview->addMovie(url.toLocalFile(), position);
+    }
+    markEdited();
+}
+
+void Document::onAddFiles(const Notification& n) {
+    const QVariant index = n.userInfo.value(notifications::kIndexKey);
+    addFiles(urlList(n.userInfo.value(notifications::kFilesKey)), index.isValid() ? index.toInt() : -1);
+}
+
+void Document::doubleClickBrowser(const Notification&) {
+    if (parts.browser) addFiles(parts.browser->selectedURLs(), -1);
+}
+
+void Document::onMoveFiles(const Notification& n) {
+    const QList<int> indexes = indexList(n.userInfo.value(notifications::kFilesKey));
+    const QVariant index = n.userInfo.value(notifications::kIndexKey);
+    const int target = index.isValid() ? index.toInt() : movieCount();
+    parts.maker->moveMovies(indexes, target);
+    parts.canvas->moveMovies(indexes, target);
+    parts.preview->moveMovies(indexes, target);
+    markEdited();
+}
+
+void Document::removeEverywhere(int index) {
+    parts.maker->removeMovie(index);
+    parts.canvas->removeMovie(index);
+    parts.preview->removeMovieAtIndex(index);
+}
+
+void Document::onRemoveMove(const Notification& n) {
+    const QVariant value = n.userInfo.value(notifications::kIndexKey);
+    const int index = value.isValid() ? value.toInt() : -1;
+    if (index < 0 || index >= movieCount()) return;
+    if (removeSound) removeSound->play();
+    removeEverywhere(index);
+    updateButtons();
+    markEdited();
+}
+
+void Document::onTitleChanged(const Notification& n) {
+    const QString title = n.userInfo.value(notifications::kTitleKey).toString();
+    const QVariant value = n.userInfo.value(notifications::kIndexKey);
+    if (value.isValid()) {
+        const int index = value.toInt();
+        if (index >= 0 && index < movieCount()) parts.maker->project().movies().at(index)->setTitle(title);
+    } else {
+        parts.maker->project().setTitle(title);
+    }
+    markEdited();
+}
+
+void Document::setSound(const QUrl& url) {
+    DVDProject& project = parts.maker->project();
+    if (url.isEmpty()) {
+        project.setMenuAudio(std::nullopt);
+        project.setMenuAudioURL(QUrl());
+    } else {
+        project.setMenuAudio(url.toLocalFile());
+        project.setMenuAudioURL(url);
+    }
+    emit soundChanged(url);
+}
+
+// ---- Results of the maker ----
+
+void Document::onReadFinished(const Notification& n) {
+    const int index = n.userInfo.value(notifications::kIndexKey, -1).toInt();
+    if (index < 0 || index >= movieCount()) return;
+    if (errorOf(n.userInfo)) {
+        const QString title = movieTitle(index);
+        removeEverywhere(index);
+        showErrorWithMessage(QString(kCannotReadText).arg(title));
+    } else {
+        parts.canvas->setLoading(index, movieTitle(index));
+    }
+    updateButtons();
+}
+
+void Document::onThumbFinished(const Notification& n) {
+    const int index = n.userInfo.value(notifications::kIndexKey, -1).toInt();
+    if (index < 0 || index >= movieCount()) return;
+    bCanBurn = false;
+    const QVariant thumbValue = n.userInfo.value(notifications::kThumbKey);
+    const QImage thumb = thumbValue.value<QImage>();
+    if (errorOf(n.userInfo)) {
+        const QString title = movieTitle(index);
+        removeEverywhere(index);
+        showErrorWithMessage(QString(kCannotProcessText).arg(title));
+    } else if (thumbValue.isValid() && !thumb.isNull()) {
+        const int height = thumb.height();
+        const int width = int(height * parts.maker->getMovieRatio(index));
+        parts.canvas->setLoaded(index, thumb, QSize(width, height));
+        bCanBurn = true;
+    } else {
+        const QString title = movieTitle(index);
+        removeEverywhere(index);
+        showErrorWithMessage(QString(kUnableToProcessText).arg(title));
+    }
+    updateButtons();
+}
+
+// ---- Buttons and capacity ----
+
+void Document::setStatusBarShown(bool shown) {
+    bStatusBarShown = shown;
+    updateButtons();
+}
+
+void Document::updateButtons() {
+    const bool enabled = bCanBurn && !bStatusBarShown;
+    btnBurn->setEnabled(enabled);
+    btnPreview->setEnabled(enabled);
+
+    const bool single = parts.maker->isSingleLayer();
+    const double capacity = parts.maker->getCapacity();
+    if (parts.optionBar) {
+        parts.optionBar->setSingleLayer(single);
+        parts.optionBar->setCapacity(capacity);
+    }
+    const bool newlyDual = !single && oldLayers < 2;
+    const bool newlyOver = oldCapacity <= 1.0 && capacity > 1.0;
+    if (newlyDual || newlyOver) emit capacityWarningWanted();
+    oldCapacity = capacity;
+    oldLayers = single ? 1 : 2;
+}
+
+// ---- Errors ----
+
+void Document::showErrorWithMessage(const QString& text) {
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::FreeStanding;
+    request.message = kErrorTitle;
+    request.informativeText = text;
+    request.buttons = {kContinueButton};
+    DialogService::shared().begin(request, {});
+}
+
+void Document::showError(const Error& error) {
+    if (error.hasReason()) {
+        showErrorWithMessage(error.reason());
+        return;
+    }
+    // The standard alert for an error: its own text.
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::FreeStanding;
+    request.message = error.description();
+    request.buttons = {kStandardButton};
+    DialogService::shared().begin(request, {});
+}
+
+// ---- Project files ----
+
+QString Document::displayName() const {
+    return path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
+}
+
+bool Document::saveTo(const QString& target, Error* error) {
+    appLog("%s", kSavingLog);
+    const QByteArray bytes = parts.maker->project().archivedData();
+    QSaveFile file(target);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
+        file.cancelWriting();
+        if (error) *error = Error::withReason(kSaveDomain, QString(kCannotSaveText).arg(target));
+        return false;
+    }
+    path = target;
+    clearEdited();
+    return true;
+}
+
+std::unique_ptr<DVDProject> Document::readProjectFile(const QString& file, Error* error) {
+    appLog(QString(kOpeningLog).arg(QUrl::fromLocalFile(file).toString()));
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = Error::withReason("OPEN", QString("The project '%1' could not be read.").arg(file));
+        return nullptr;
+    }
+    return DVDProject::fromArchivedData(input.readAll(), file, error);
+}
+
+void Document::loadProject(std::unique_ptr<DVDProject> project) {
+    auto& movies = project->movies();
+    QString missing;
+    for (int i = int(movies.size()) - 1; i >= 0; --i) {
+        const QString moviePath = movies.at(i)->movie().value_or(QString());
+        if (!moviePath.isEmpty() && QFileInfo(moviePath).isFile()) continue;
+        missing.prepend(QString(kMissingLine).arg(moviePath));
+        movies.removeAt(i);
+    }
+    if (!missing.isEmpty()) appLog(QString(kMissingLog).arg(missing));
+
+    const int count = int(movies.size());
+    const QString title = project->title().value_or(QString());
+    QStringList paths;
+    for (const auto& movie : movies)
+        paths << movie->movie().value_or(QString());
+    parts.canvas->removeAllMovies();
+    parts.canvas->setCount(count);
+    parts.canvas->setTitle(title);
+    parts.maker->setProject(std::move(project));
+    if (parts.optionBar) parts.optionBar->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
+    for (int i = 0; i < paths.size(); ++i)
+        parts.preview->addMovie(paths.at(i), i);
+}
+
+// ---- The burn flow ----
+
+bool Document::canStartBurn(bool take) {
+    bBurning = parts.app && parts.app->canStartBurn(take);
+    return bBurning;
+}
+
+void Document::endBurn() {
+    if (parts.app) parts.app->endBurn();
+    bBurning = false;
+}
+
+bool Document::isDiskInserted() const {
+    return parts.app && parts.app->isDiskInserted();
+}
+
+void Document::onBurn() {
+    if (bStatusBarShown || !bCanBurn || bAsking) return;
+    if (!canStartBurn(false)) {
+        showErrorWithMessage(kOneBurnText);
+        return;
+    }
+    bCancelled = false;
+    Settings& settings = parts.settings ? *parts.settings : Settings::standardSettings();
+    if (isDiskInserted() || !settings.boolForKey(kPromptCreateIsoKey)) {
+        onBurnDVD();
+        return;
+    }
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Sheet;
+    request.window = window;
+    request.message = kIsoQuestion;
+    request.informativeText = kIsoQuestionText;
+    request.buttons = {kBurnIsoButton, kCancelButton, kBurnDvdButton};
+    request.checkBoxText = kDoNotAskText;
+    bAsking = true;
+    QPointer<Document> self(this);
+    DialogService::shared().begin(request, [self, &settings](const DialogAnswer& answer) {
+        if (!self) return;
+        self->bAsking = false;
+        if (answer.checked) settings.setBool(false, kPromptCreateIsoKey);
+        // The next step runs once the question has gone.
+        if (answer.button == 0)
+            QMetaObject::invokeMethod(self, &Document::onBurnISO, Qt::QueuedConnection);
+        else if (answer.button == 2)
+            QMetaObject::invokeMethod(self, &Document::onBurnDVD, Qt::QueuedConnection);
+        else
+            self->bBurning = false;
+    });
+}
+
+void Document::onBurnDVD() {
+    emit burnSetupWanted();
+}
+
+void Document::onBurnISO() {
+    QString name = parts.maker->project().title().value_or(QString());
+    name.replace('/', '-'); // a name, never a folder
+    const QString path = DialogService::shared().savePath(window, kIsoPanelTitle, name, kIsoSuffix);
+    if (path.isEmpty()) {
+        bBurning = false;
+        return;
+    }
+    parts.maker->setIsoBurnFile(path);
+    QMetaObject::invokeMethod(
+        this, [this] { emit continueBurnWanted(false); }, Qt::QueuedConnection);
+}
+
+bool Document::canClose() {
+    if (bAsking) return false;
+    if (!bBurning) return true;
+    showErrorWithMessage(kCannotCloseText);
+    return false;
+}

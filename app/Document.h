@@ -1,0 +1,183 @@
+// One authoring project with its window. The document is the only object that changes the
+// project: the views, the media browser, the preview and the production post notifications, and
+// the document answers downward. Every change of the movie list goes, in the same call and at the
+// same index, to the maker, the authoring view and the preview controller, so the three lists stay
+// in step.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include "DocumentBrowser.h"
+#include "DocumentCanvas.h"
+#include "DocumentMaker.h"
+#include "DocumentPreview.h"
+#include "Error.h"
+#include "NotificationCenter.h"
+
+class AppDelegate;
+class OptionBarView;
+class Settings;
+class QWidget;
+class SoundtrackPlayer;
+
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr char kErrorTitle[] = "Tavlo Error";
+    static constexpr char kContinueButton[] = "Continue";
+    static constexpr char kStandardButton[] = "OK";
+    static constexpr char kCannotReadText[] = "Cannot read movie '%1'";
+    static constexpr char kCannotProcessText[] = "Cannot process movie '%1'";
+    static constexpr char kUnableToProcessText[] = "Unable to process movie '%1'";
+    static constexpr char kRemoveSound[] = "remove.aif";
+    static constexpr int kMaxMovies = 16;
+    static constexpr char kSavingLog[] = "-------------- SAVING DOCUMENT ---------------";
+    static constexpr char kOpeningLog[] = "Opening file at %1";
+    static constexpr char kMissingLog[] = "Movies missing from project %1";
+    static constexpr char kMissingLine[] = "  %1\n";
+    static constexpr char kCannotSaveText[] = "The project could not be saved to '%1'.";
+    static constexpr char kSaveDomain[] = "SAVE";
+    static constexpr char kCannotCloseText[] = "You cannot quit while a burn is in progress.";
+    static constexpr char kFileSuffix[] = "tavlo";
+    static constexpr char kOneBurnText[] = "Sorry, you may only burn one DVD at a time.";
+    static constexpr char kPromptCreateIsoKey[] = "prompt_create_iso";
+    static constexpr char kIsoQuestion[] = "Burn ISO File Only";
+    static constexpr char kBurnIsoButton[] = "Burn ISO";
+    static constexpr char kCancelButton[] = "Cancel";
+    static constexpr char kBurnDvdButton[] = "Burn DVD";
+    static constexpr char kIsoQuestionText[] = "An ISO file, is a DVD image which is saved to disk and can "
+                                               "be burned to a DVD at some point in the future.";
+    static constexpr char kDoNotAskText[] = "Do not ask again";
+    static constexpr char kIsoPanelTitle[] = "Choose ISO Location";
+    static constexpr char kIsoSuffix[] = "iso";
+
+    using SoundFactory = std::function<std::unique_ptr<SoundtrackPlayer>(const QString& name)>;
+
+    // The parts the document talks to. The maker and the preview controller are owned; the
+    // views belong to the window (or to a test) and must outlive the document.
+    struct Parts {
+        std::unique_ptr<DocumentMaker> maker;
+        std::unique_ptr<DocumentPreview> preview;
+        DocumentCanvas* canvas = nullptr;
+        DocumentBrowser* browser = nullptr; // may be null
+        OptionBarView* optionBar = nullptr; // may be null
+        // Makes a player for a bundled sound (the program's own player when empty).
+        SoundFactory sounds;
+        NotificationCenter* center = nullptr; // the default center when null
+        AppDelegate* app = nullptr;           // the burn lock and the burners; no burns without it
+        Settings* settings = nullptr;         // the standard settings when null
+    };
+
+    explicit Document(Parts parts, QObject* parent = nullptr);
+    ~Document() override;
+
+    // The audio extensions the application takes as a soundtrack.
+    static bool isAudio(const QUrl& url);
+
+    // ---- The movie list ----
+    void addFiles(const QList<QUrl>& urls, int index);
+    void updateButtons();
+    // The menu soundtrack (an empty URL for none).
+    void setSound(const QUrl& url);
+
+    // ---- Project files ----
+    // Writes the project file whole or not at all; on success the document is saved and unedited.
+    bool saveTo(const QString& path, Error* error);
+    // Reads a project file; null with an error naming the file when it is unreadable or no project.
+    static std::unique_ptr<DVDProject> readProjectFile(const QString& path, Error* error);
+    // An opened project: movies whose file is gone are dropped (logged, not edited), then the
+    // authoring view, the maker and the preview controller take the rest.
+    void loadProject(std::unique_ptr<DVDProject> project);
+    QString filePath() const { return path; }
+    void setFilePath(const QString& file) { path = file; }
+    // The title of the window: the file's name, or "Untitled".
+    QString displayName() const;
+
+    // ---- Errors ----
+    void showErrorWithMessage(const QString& text);
+    void showError(const Error& error);
+
+    // ---- State ----
+    bool isEdited() const { return edited; }
+    void markEdited();
+    void clearEdited();
+    bool canBurn() const { return bCanBurn; }
+    // A burn of this document holds the application's burn lock: closing is refused.
+    bool isBurning() const { return bBurning; }
+    void setBurning(bool burning) { bBurning = burning; }
+    // ---- The burn flow, up to the start ----
+    // The window the burn questions are sheets on.
+    void setWindow(QWidget* window_) { window = window_; }
+    // Asks the application's burn lock (taking it with `take`) and stores the answer in bBurning.
+    bool canStartBurn(bool take);
+    void endBurn();
+    bool isDiskInserted() const;
+    void onBurn();
+    void onBurnISO();
+    void onBurnDVD();
+    bool isAsking() const { return bAsking; }
+
+    // Whether the window may close now; while burning, says why not.
+    bool canClose();
+    // The status bar lies over the window (a burn is under way): burn and preview stay off.
+    void setStatusBarShown(bool shown);
+    QAction* burnAction() const { return btnBurn; }
+    QAction* previewAction() const { return btnPreview; }
+
+    DocumentMaker& maker() { return *parts.maker; }
+    DocumentPreview& preview() { return *parts.preview; }
+
+signals:
+    void editedChanged(bool edited);
+    // The capacity warning should open (the content just came to need two layers or to pass one
+    // disc).
+    void capacityWarningWanted();
+    void soundChanged(const QUrl& url);
+    // The disc burn is to be set up (the burn-setup dialog).
+    void burnSetupWanted();
+    // The production is to start: with a burner (false: an image only).
+    void continueBurnWanted(bool withBurner);
+
+private:
+    void observe();
+    void onAddFiles(const Notification& n);
+    void onMoveFiles(const Notification& n);
+    void onRemoveMove(const Notification& n);
+    void onTitleChanged(const Notification& n);
+    void doubleClickBrowser(const Notification& n);
+    void onReadFinished(const Notification& n);
+    void onThumbFinished(const Notification& n);
+    // Removes the movie from the maker, the authoring view and the preview controller.
+    void removeEverywhere(int index);
+    int movieCount() const;
+    QString movieTitle(int index) const;
+    std::unique_ptr<SoundtrackPlayer> makeSound(const QString& name) const;
+
+    Parts parts;
+    NotificationCenter& center;
+    std::vector<NotificationCenter::Token> tokens;
+    QAction* btnBurn = nullptr;
+    QAction* btnPreview = nullptr;
+    // The removal sound, and a separate instance played once silently to warm the player up.
+    std::unique_ptr<SoundtrackPlayer> removeSound;
+    std::unique_ptr<SoundtrackPlayer> warmSound;
+    bool bCanBurn = false;
+    bool bBurning = false;
+    bool bCancelled = false;
+    bool bAsking = false; // a burn question is up
+    QWidget* window = nullptr;
+    QString path;
+    bool bStatusBarShown = false;
+    bool edited = false;
+    double oldCapacity = 0.0;
+    int oldLayers = 0;
+};

@@ -1,0 +1,17 @@
+// What the document asks of its preview controller: the titles, kept in step with the movies.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class DocumentPreview {
+public:
+    virtual ~DocumentPreview() = default;
+
+    // The sender of "hidePreview".
+    virtual const void* notificationSender() const = 0;
+
+    virtual void addMovie(const QString& path, int index) = 0;
+    virtual void removeMovieAtIndex(int index) = 0;
+    virtual void moveMovies(const QList<int>& indexes, int target) = 0;
+};

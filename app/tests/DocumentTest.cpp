@@ -1,0 +1,535 @@
+// The document keeps the maker, the authoring view and the preview in step, answers the maker's
+// read and thumbnail results, keeps the burn and preview items and the capacity warning current,
+// and shows errors through the alert service.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include "../../Common/tests/TestApplication.h"
+#include "CapacityView.h"
+#include "Document.h"
+#include "DocumentFakes.h"
+#include "NotificationNames.h"
+#include "OptionBarView.h"
+
+using namespace notifications;
+
+namespace {
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::application();
+        document.reset();
+        canvas = test::FakeCanvas{};
+        sounds.clear();
+        optionBar = std::make_unique<OptionBarView>();
+        auto makerOwned = std::make_unique<test::FakeDocumentMaker>();
+        auto previewOwned = std::make_unique<test::FakePreview>();
+        maker = makerOwned.get();
+        preview = previewOwned.get();
+        Document::Parts parts;
+        parts.maker = std::move(makerOwned);
+        parts.preview = std::move(previewOwned);
+        parts.canvas = &canvas;
+        parts.browser = &browser;
+        parts.optionBar = optionBar.get();
+        parts.sounds = [this](const QString& name) {
+            auto log = std::make_shared<test::FakeSound::Log>();
+            log->name = name;
+            sounds.push_back(log);
+            return std::make_unique<test::FakeSound>(log);
+        };
+        document = std::make_unique<Document>(std::move(parts));
+    }
+
+    static QUrl file(const QString& name) { return QUrl::fromLocalFile("/movies/" + name); }
+    static QList<QUrl> files(const QStringList& names) {
+        QList<QUrl> urls;
+        for (const QString& name : names)
+            urls << file(name);
+        return urls;
+    }
+    void addMovies(int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QString("m%1.mp4").arg(i);
+        document->addFiles(files(names), -1);
+    }
+    void post(const char* name, const void* sender, const QVariantMap& info) {
+        NotificationCenter::defaultCenter().post(name, sender, info);
+    }
+    void thumbnail(int index, const QImage& thumb = QImage(40, 30, QImage::Format_RGB32)) {
+        post(kFinishedThumbnail, maker, {{kIndexKey, index}, {kThumbKey, thumb}});
+    }
+    void expectInStep() {
+        EXPECT_EQ(maker->paths(), preview->paths);
+        ASSERT_EQ(canvas.tiles.size(), size_t(maker->project().movies().size()));
+        for (size_t i = 0; i < canvas.tiles.size(); ++i) {
+            if (!canvas.tiles[i].title.isEmpty()) {
+                EXPECT_EQ(canvas.tiles[i].title, maker->project().movies().at(qsizetype(i))->title().value());
+            }
+        }
+    }
+
+    test::FakeDialogService alerts;
+    test::FakeCanvas canvas;
+    test::FakeBrowser browser;
+    std::unique_ptr<OptionBarView> optionBar;
+    test::FakeDocumentMaker* maker = nullptr;
+    test::FakePreview* preview = nullptr;
+    std::vector<std::shared_ptr<test::FakeSound::Log>> sounds;
+    std::unique_ptr<Document> document;
+};
+
+TEST_F(DocumentTest, AddedFilesLandAtTheirPositionsInAllThreeLists) {
+    struct Case {
+        const char* what;
+        int existing;
+        QStringList dropped;
+        int index;
+        QStringList expectedCalls; // the maker's calls for the drop
+        bool soundtrack;
+    };
+    const std::vector<Case> cases{
+        {"three at 2 of 5", 5, {"a.mp4", "b.mov", "c.avi"}, 2, {"add a 2", "add b 3", "add c 4"}, false},
+        {"three at the end", 5, {"a.mp4", "b.mov", "c.avi"}, -1, {"add a 5", "add b 6", "add c 7"}, false},
+        {"audio and two movies at 0", 0, {"song.mp3", "a.mp4", "b.mp4"}, 0, {"add a 0", "add b 1"}, true},
+        {"three to fifteen", 15, {"a.mp4", "b.mp4", "c.mp4"}, -1, {"add a 15"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        addMovies(c.existing);
+        maker->calls.clear();
+        document->clearEdited();
+        document->addFiles(files(c.dropped), c.index);
+        EXPECT_EQ(maker->calls, c.expectedCalls);
+        EXPECT_EQ(maker->project().menuAudio().has_value(), c.soundtrack);
+        if (c.soundtrack) {
+            EXPECT_EQ(maker->project().menuAudio().value(), "/movies/song.mp3");
+        }
+        EXPECT_TRUE(document->isEdited());
+        expectInStep();
+    }
+}
+
+TEST_F(DocumentTest, NotificationsComeOnlyFromTheirOwnSenders) {
+    const QVariantMap drop{{kFilesKey, QVariant::fromValue(files({"a.mp4", "b.mp4"}))}, {kIndexKey, 0}};
+    post(kFilesAdded, &browser, drop); // another sender
+    EXPECT_TRUE(maker->calls.isEmpty());
+
+    // Without "index" the drop goes to the end.
+    post(kFilesAdded, &canvas, {{kFilesKey, QVariant::fromValue(files({"a.mp4"}))}});
+    post(kFilesAdded, &canvas, {{kFilesKey, QVariantList{file("b.mp4"), file("c.mp4")}}, {kIndexKey, 0}});
+    EXPECT_EQ(maker->calls, (QStringList{"add a 0", "add b 0", "add c 1"}));
+
+    // A double click in the browser adds its selection at the end.
+    browser.selected = files({"d.mkv"});
+    post(kBrowserItemDoubleClick, &canvas, {});
+    EXPECT_EQ(maker->calls.size(), 3);
+    post(kBrowserItemDoubleClick, &browser, {});
+    EXPECT_EQ(maker->calls.last(), "add d 3");
+
+    // An empty drop still marks the document edited.
+    document->clearEdited();
+    post(kFilesAdded, &canvas, {{kFilesKey, QVariantList{}}});
+    EXPECT_TRUE(document->isEdited());
+
+    // Results from something other than the maker are not heard.
+    post(kFinishedMovieRead, &canvas,
+         {{kIndexKey, 0}, {kErrorKey, QVariant::fromValue(Error::withReason("X", "x"))}});
+    EXPECT_EQ(maker->project().movies().size(), 4);
+    document.reset(); // the tokens go with the document
+    post(kFilesAdded, &canvas, drop);
+    EXPECT_EQ(maker->calls.size(), 4);
+}
+
+TEST_F(DocumentTest, MovesRemovalsTitlesAndFailuresKeepTheListsInStep) {
+    addMovies(5);
+    document->clearEdited();
+    post(kFilesMoved, &canvas, {{kFilesKey, QVariantList{0, 1}}, {kIndexKey, 4}});
+    EXPECT_EQ(maker->paths().first(), "/movies/m2.mp4");
+    EXPECT_TRUE(document->isEdited());
+    post(kFilesMoved, &canvas, {{kFilesKey, QVariantList{0}}}); // to the end
+    EXPECT_EQ(maker->paths().last(), "/movies/m2.mp4");
+    expectInStep();
+
+    for (int i = 0; i < 5; ++i)
+        post(kFinishedMovieRead, maker, {{kIndexKey, i}});
+    expectInStep();
+    EXPECT_EQ(canvas.tiles[0].title, "m3");
+
+    // A read failure takes the title first, then removes the movie everywhere.
+    post(kFinishedMovieRead, maker,
+         {{kIndexKey, 1}, {kErrorKey, QVariant::fromValue(Error::withReason("EMPTY", "x"))}});
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].informativeText, "Cannot read movie 'm0'");
+    expectInStep();
+
+    document->clearEdited();
+    post(kRemoveMovie, &canvas, {{kIndexKey, 0}});
+    EXPECT_EQ(maker->project().movies().size(), 3);
+    EXPECT_TRUE(document->isEdited());
+    expectInStep();
+
+    // Titles: a movie's, past the list only edited, the DVD's.
+    post(kTitleChanged, &canvas, {{kTitleKey, "Renamed"}, {kIndexKey, 0}});
+    EXPECT_EQ(maker->project().movies().at(0)->title().value(), "Renamed");
+    post(kTitleChanged, &canvas, {{kTitleKey, "Lost"}, {kIndexKey, 3}});
+    document->clearEdited();
+    post(kTitleChanged, &canvas, {{kTitleKey, "Lost"}, {kIndexKey, 3}});
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_FALSE(maker->project().title().has_value());
+    post(kTitleChanged, &canvas, {{kTitleKey, "My Disc"}});
+    EXPECT_EQ(maker->project().title().value(), "My Disc");
+    for (const auto& movie : maker->project().movies())
+        EXPECT_NE(movie->title().value(), "Lost");
+}
+
+TEST_F(DocumentTest, IndexesOutsideTheListChangeNothing) {
+    addMovies(2);
+    for (const int index : {-1, 2, 99}) {
+        SCOPED_TRACE(index);
+        post(kRemoveMovie, &canvas, {{kIndexKey, index}});
+        post(kFinishedMovieRead, maker,
+             {{kIndexKey, index}, {kErrorKey, QVariant::fromValue(Error::withReason("E", "e"))}});
+        post(kFinishedMovieRead, maker, {{kIndexKey, index}});
+        thumbnail(index);
+        post(kFinishedThumbnail, maker, {{kIndexKey, index}});
+    }
+    post(kRemoveMovie, &canvas, {});
+    EXPECT_EQ(maker->project().movies().size(), 2);
+    EXPECT_TRUE(alerts.requests.empty());
+    EXPECT_FALSE(document->canBurn());
+    expectInStep();
+}
+
+TEST_F(DocumentTest, ThumbnailResultsDecideBurnAndPreview) {
+    addMovies(3);
+    maker->ratio = 2.0;
+    EXPECT_FALSE(document->burnAction()->isEnabled());
+    thumbnail(0, QImage(80, 45, QImage::Format_RGB32));
+    EXPECT_TRUE(document->burnAction()->isEnabled());
+    EXPECT_TRUE(document->previewAction()->isEnabled());
+    EXPECT_TRUE(canvas.tiles[0].loaded);
+    EXPECT_EQ(canvas.tiles[0].thumbSize, QSize(90, 45)); // height the image's, width × ratio
+
+    // A failed thumbnail removes the movie and leaves both off until the next thumbnail.
+    post(kFinishedThumbnail, maker,
+         {{kIndexKey, 1}, {kErrorKey, QVariant::fromValue(Error::withReason("F", "f"))}});
+    EXPECT_EQ(alerts.requests.back().informativeText, "Cannot process movie 'm1'");
+    EXPECT_FALSE(document->burnAction()->isEnabled());
+    post(kFinishedThumbnail, maker, {{kIndexKey, 1}}); // neither error nor thumbnail
+    EXPECT_EQ(alerts.requests.back().informativeText, "Unable to process movie 'm2'");
+    EXPECT_FALSE(document->previewAction()->isEnabled());
+    expectInStep();
+    addMovies(1);
+    thumbnail(1);
+    EXPECT_TRUE(document->burnAction()->isEnabled());
+
+    // Removing every movie does not by itself turn them off; the status bar does.
+    post(kRemoveMovie, &canvas, {{kIndexKey, 1}});
+    post(kRemoveMovie, &canvas, {{kIndexKey, 0}});
+    EXPECT_TRUE(document->burnAction()->isEnabled());
+    document->setStatusBarShown(true);
+    EXPECT_FALSE(document->burnAction()->isEnabled());
+    EXPECT_FALSE(document->previewAction()->isEnabled());
+}
+
+TEST_F(DocumentTest, CapacityWarningOpensOnlyWhenNewlyNeeded) {
+    struct Step {
+        bool single;
+        double capacity;
+        bool opens;
+    };
+    const std::vector<std::vector<Step>> sequences{
+        {{true, 0.5, false}, {false, 0.5, true}, {false, 0.6, false}}, // one to two layers: once
+        {{true, 0.9, false}, {true, 1.2, true}, {true, 1.5, false}},   // crossing 1.0: once
+        {{true, 1.0, false}, {true, 1.0, false}},                      // exactly 1.0: never
+        {{true, 1.2, true}, {true, 0.8, false}, {true, 1.1, true}},    // again after going back
+    };
+    for (size_t s = 0; s < sequences.size(); ++s) {
+        SCOPED_TRACE(s);
+        SetUp();
+        int warnings = 0;
+        QObject::connect(document.get(), &Document::capacityWarningWanted, [&] { ++warnings; });
+        for (const Step& step : sequences[s]) {
+            maker->single = step.single;
+            maker->capacity = step.capacity;
+            const int before = warnings;
+            document->updateButtons();
+            EXPECT_EQ(warnings - before, step.opens ? 1 : 0) << step.capacity;
+            EXPECT_EQ(optionBar->btnCapacity()->isSingle(), step.single);
+            EXPECT_DOUBLE_EQ(optionBar->btnCapacity()->capacityValue(), step.capacity);
+        }
+    }
+}
+
+TEST_F(DocumentTest, ErrorAlertsAreFreeStandingAndShowTheirTextUnchanged) {
+    document->showErrorWithMessage("100% of 'x' %@ %1");
+    Error framework;
+    framework.domain = "Domain";
+    framework.code = 2;
+    framework.userInfo.insert(Error::kFrameworkTextKey, "ISO write failed");
+    document->showError(framework);
+    document->showError(Error::withReason("CAPACITY", "Too big"));
+    ASSERT_EQ(alerts.requests.size(), 3u);
+    for (const DialogRequest& request : alerts.requests)
+        EXPECT_EQ(request.kind, DialogRequest::Kind::FreeStanding);
+    EXPECT_EQ(alerts.requests[0].message, "Tavlo Error");
+    EXPECT_EQ(alerts.requests[0].buttons, QStringList{"Continue"});
+    EXPECT_EQ(alerts.requests[0].informativeText, "100% of 'x' %@ %1");
+    EXPECT_NE(alerts.requests[1].message, "Tavlo Error");
+    EXPECT_TRUE(alerts.requests[1].message.contains("ISO write failed"));
+    EXPECT_EQ(alerts.requests[2].message, "Tavlo Error");
+    EXPECT_EQ(alerts.requests[2].informativeText, "Too big");
+}
+
+TEST_F(DocumentTest, RemovalSoundPlaysAtFullVolumeAfterASilentWarmUp) {
+    ASSERT_EQ(sounds.size(), 2u);
+    for (const auto& log : sounds)
+        EXPECT_EQ(log->name, "remove.aif");
+    // One instance warmed up silently, the other untouched until a removal.
+    const auto warm = sounds[0]->volumesAtPlay.empty() ? sounds[1] : sounds[0];
+    const auto removal = warm == sounds[0] ? sounds[1] : sounds[0];
+    EXPECT_EQ(warm->volumesAtPlay, std::vector<double>{0.0});
+    EXPECT_TRUE(removal->volumesAtPlay.empty());
+    addMovies(1);
+    post(kRemoveMovie, &canvas, {{kIndexKey, 0}});
+    EXPECT_EQ(removal->volumesAtPlay, std::vector<double>{1.0});
+}
+
+TEST(DocumentDialogServiceTest, FreeStandingAlertShowsAndAnswersAfterClosing) {
+    test::application();
+    DialogRequest request;
+    request.message = "Tavlo Error";
+    request.informativeText = "50% done";
+    request.buttons = {"Continue"};
+    std::optional<DialogAnswer> answer;
+    DialogService::shared().begin(request, [&](const DialogAnswer& a) { answer = a; });
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+            box = candidate;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), "50% done");
+    EXPECT_FALSE(box->isModal());
+    box->buttons().first()->click();
+    EXPECT_FALSE(answer) << "the answer waits until the alert has gone";
+    ASSERT_TRUE(test::processEventsUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->button, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentTest, OpeningDropsMissingMoviesWithoutEditingTheFile) {
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+        paths << folder.filePath(name);
+        QFile movie(paths.last());
+        ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+        movie.write("x");
+    }
+    document->addFiles(
+        {QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])}, -1);
+    maker->project().setTitle(QString("Holiday"));
+    const QString projectPath = folder.filePath("trip.tavlo");
+    Error error;
+    ASSERT_TRUE(document->saveTo(projectPath, &error)) << error.description().toStdString();
+    EXPECT_FALSE(document->isEdited());
+    QFile::remove(paths[1]);
+    QFile saved(projectPath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+
+    SetUp();
+    std::unique_ptr<DVDProject> project = Document::readProjectFile(projectPath, &error);
+    ASSERT_TRUE(project);
+    document->loadProject(std::move(project));
+    EXPECT_EQ(canvas.tiles.size(), 2u);
+    EXPECT_EQ(canvas.title, "Holiday");
+    EXPECT_EQ(maker->paths(), (QStringList{paths[0], paths[2]}));
+    EXPECT_EQ(preview->paths, maker->paths());
+    EXPECT_FALSE(document->isEdited());
+    saved.seek(0);
+    EXPECT_EQ(saved.readAll(), before);
+}
+
+TEST_F(DocumentTest, BadProjectFilesAndFailedSavesNameTheFile) {
+    QTemporaryDir folder;
+    const QString good = folder.filePath("good.tavlo");
+    addMovies(1);
+    Error error;
+    ASSERT_TRUE(document->saveTo(good, &error));
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        bool create;
+    };
+    for (const Case& c :
+         {Case{"notes.tavlo", "just some text", true},
+          Case{"short.tavlo", bytes.left(bytes.size() / 2), true}, Case{"absent.tavlo", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(c.name);
+        if (c.create) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.contents);
+        }
+        Error readError;
+        EXPECT_FALSE(Document::readProjectFile(path, &readError));
+        EXPECT_TRUE(readError.description().contains(c.name)) << readError.description().toStdString();
+    }
+
+    // A save that cannot be written leaves the old file and the edited mark: a folder that is a
+    // file, and (where permissions hold) a read-only folder holding the old file.
+    document->markEdited();
+    Error saveError;
+    const QString underFile = good + "/p.tavlo";
+    EXPECT_FALSE(document->saveTo(underFile, &saveError));
+    EXPECT_TRUE(saveError.description().contains(underFile));
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_EQ(document->filePath(), good);
+
+    const QString locked = folder.filePath("locked");
+    QDir().mkpath(locked);
+    const QString inLocked = locked + "/p.tavlo";
+    ASSERT_TRUE(QFile::copy(good, inLocked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(locked + "/probe");
+    if (!probe.open(QIODevice::WriteOnly)) {
+        EXPECT_FALSE(document->saveTo(inLocked, &saveError));
+        EXPECT_TRUE(saveError.description().contains(inLocked));
+        EXPECT_TRUE(document->isEdited());
+        QFile kept(inLocked);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(DocumentTest, ClosingIsRefusedWhileBurning) {
+    EXPECT_TRUE(document->canClose());
+    document->setBurning(true);
+    EXPECT_FALSE(document->canClose());
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].informativeText, "You cannot quit while a burn is in progress.");
+}
+
+} // namespace
+
+#include "../../Common/tests/FakeBurnerService.h"
+#include "AppDelegate.h"
+#include "Settings.h"
+
+namespace {
+
+// The burn button up to the start: one burn at a time, the ISO question and its answers.
+class DocumentBurnTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        test::application();
+        app = std::make_unique<AppDelegate>(std::make_shared<test::FakeBurnerService>());
+        DocumentTest::SetUp();
+        Settings::standardSettings().setBool(true, Document::kPromptCreateIsoKey);
+    }
+    void TearDown() override { Settings::standardSettings().setBool(true, Document::kPromptCreateIsoKey); }
+    // A document that can burn, with its own window for the sheets.
+    std::unique_ptr<Document> burnable() {
+        Document::Parts parts;
+        auto owned = std::make_unique<test::FakeDocumentMaker>();
+        burnMaker = owned.get();
+        parts.maker = std::move(owned);
+        parts.preview = std::make_unique<test::FakePreview>();
+        parts.canvas = &canvas2;
+        parts.app = app.get();
+        parts.sounds = [](const QString&) { return nullptr; };
+        auto doc = std::make_unique<Document>(std::move(parts));
+        doc->addFiles(files({"a.mp4"}), -1);
+        NotificationCenter::defaultCenter().post(
+            kFinishedThumbnail, burnMaker, {{kIndexKey, 0}, {kThumbKey, QImage(8, 8, QImage::Format_RGB32)}});
+        return doc;
+    }
+
+    std::unique_ptr<AppDelegate> app;
+    test::FakeCanvas canvas2;
+    test::FakeDocumentMaker* burnMaker = nullptr;
+};
+
+TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
+    struct PathAlerts : test::FakeDialogService {
+        QString proposed;
+        QString chosenPath;
+        QString savePath(QWidget*, const QString& title, const QString& name,
+                         const QString& suffix) override {
+            EXPECT_EQ(title, "Choose ISO Location");
+            EXPECT_EQ(suffix, "iso");
+            EXPECT_TRUE(requests.empty() || pending.back() == nullptr) << "the question is gone first";
+            proposed = name;
+            return chosenPath;
+        }
+    } paths;
+    std::unique_ptr<Document> doc = burnable();
+    burnMaker->project().setTitle(QString("Summer/Winter"));
+    bool continued = false;
+    QObject::connect(doc.get(), &Document::continueBurnWanted, [&](bool burner) { continued = !burner; });
+
+    doc->onBurn();
+    ASSERT_EQ(paths.requests.size(), 1u);
+    const DialogRequest& question = paths.requests[0];
+    EXPECT_EQ(question.kind, DialogRequest::Kind::Sheet);
+    EXPECT_EQ(question.message, "Burn ISO File Only");
+    EXPECT_EQ(question.buttons, (QStringList{"Burn ISO", "Cancel", "Burn DVD"}));
+    EXPECT_FALSE(question.checkBoxText.isEmpty());
+    EXPECT_TRUE(doc->isBurning());
+    EXPECT_FALSE(doc->canClose()); // not while the question is up
+    doc->onBurn();                 // a second press asks nothing more
+    EXPECT_EQ(paths.requests.size(), 1u);
+
+    // "Cancel": idle again, the lock free.
+    paths.answer(DialogAnswer{1, false});
+    EXPECT_FALSE(doc->isBurning());
+    EXPECT_TRUE(app->canStartBurn(false));
+
+    // "Burn ISO" with a path: the maker gets it, the start follows.
+    doc->onBurn();
+    paths.chosenPath = QString("/tmp/out.iso");
+    paths.answer(DialogAnswer{0, false});
+    ASSERT_TRUE(test::processEventsUntil([&] { return continued; }, 5000));
+    EXPECT_EQ(burnMaker->isoBurnFile, "/tmp/out.iso");
+    EXPECT_EQ(paths.proposed, "Summer-Winter");
+
+    // A ticked box turns the question off, whatever the button; the next burn goes to set-up.
+    bool setup = false;
+    QObject::connect(doc.get(), &Document::burnSetupWanted, [&] { setup = true; });
+    doc->endBurn();
+    doc->onBurn();
+    paths.answer(DialogAnswer{1, true});
+    EXPECT_FALSE(Settings::standardSettings().boolForKey(Document::kPromptCreateIsoKey));
+    const size_t asked = paths.requests.size();
+    doc->onBurn();
+    EXPECT_EQ(paths.requests.size(), asked);
+    EXPECT_TRUE(setup);
+}
+
+TEST_F(DocumentBurnTest, AnotherDocumentsBurnRefusesTheButton) {
+    std::unique_ptr<Document> doc = burnable();
+    ASSERT_TRUE(app->canStartBurn(true)); // someone else holds the lock
+    doc->onBurn();
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].informativeText, "Sorry, you may only burn one DVD at a time.");
+    EXPECT_FALSE(doc->isBurning());
+    app->endBurn();
+}
+
+} // namespace

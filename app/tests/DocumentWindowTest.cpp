@@ -1,0 +1,143 @@
+// The project window offscreen: its parts, the status-bar slot, closing and quitting with an
+// edited or burning document, and the controller's new and open.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include "../../Common/tests/FakeBurnerService.h"
+#include "../../Common/tests/TestApplication.h"
+#include "AppDelegate.h"
+#include "CanvasPlaceholder.h"
+#include "DocumentFakes.h"
+#include "DocumentWindow.h"
+#include "MyDocumentController.h"
+#include "OptionBarView.h"
+
+namespace {
+
+TEST(DocumentWindowTest, WindowHoldsCanvasBrowserOptionBarToolbarAndAStatusSlot) {
+    test::application();
+    test::FakeDialogService alerts;
+    MyDocumentController controller;
+    DocumentWindow* window = controller.newDocument();
+    ASSERT_EQ(controller.windows().size(), 1);
+    EXPECT_EQ(window->splitter().indexOf(&window->canvas()), 0);
+    EXPECT_EQ(window->splitter().indexOf(&window->browserPane()), 1);
+    EXPECT_TRUE(window->optionBar().isVisible());
+    auto* toolbar = window->findChild<QToolBar*>("toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->actions().contains(window->document().burnAction()));
+    EXPECT_TRUE(toolbar->actions().contains(window->document().previewAction()));
+    EXPECT_FALSE(window->statusSlot().isVisible());
+    EXPECT_FALSE(window->document().isEdited());
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(window->windowTitle().contains("[*]"));
+
+    // The status bar lies over the bottom, full width, kept there on resize; burn stays off.
+    auto* bar = new QWidget;
+    bar->setFixedHeight(40);
+    window->setStatusBarWidget(bar);
+    window->resize(900, 600);
+    QCoreApplication::processEvents();
+    const QWidget* content = window->centralWidget();
+    EXPECT_TRUE(window->statusSlot().isVisible());
+    EXPECT_EQ(window->statusSlot().geometry(), QRect(0, content->height() - 40, content->width(), 40));
+    EXPECT_FALSE(window->document().burnAction()->isEnabled());
+    window->setStatusBarWidget(nullptr);
+    EXPECT_FALSE(window->statusSlot().isVisible());
+
+    window->document().markEdited();
+    EXPECT_TRUE(window->isWindowModified());
+}
+
+// Answers save panels with a chosen path.
+struct SavingAlerts : test::FakeDialogService {
+    QString path;
+    QString savePath(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+};
+
+TEST(DocumentWindowTest, ClosingAsksForEditedDocumentsAndRefusesWhileBurning) {
+    test::application();
+    SavingAlerts alerts;
+    QTemporaryDir folder;
+    MyDocumentController controller;
+    DocumentWindow* window = controller.newDocument();
+
+    window->document().setBurning(true);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(alerts.requests.back().informativeText, "You cannot quit while a burn is in progress.");
+    window->document().setBurning(false);
+
+    window->document().markEdited();
+    alerts.modalAnswer.button = 1; // Cancel
+    EXPECT_FALSE(controller.closeAll());
+    EXPECT_EQ(alerts.requests.back().buttons, (QStringList{"Save", "Cancel", "Don't Save"}));
+    EXPECT_EQ(controller.windows().size(), 1);
+
+    // Save with a chosen path: the file is written and the window may close.
+    // A cancelled save panel keeps the window.
+    alerts.modalAnswer.button = 0;
+    EXPECT_FALSE(controller.closeAll());
+    EXPECT_EQ(controller.windows().size(), 1);
+    alerts.path = folder.filePath("p.tavlo");
+    EXPECT_TRUE(controller.closeAll());
+    EXPECT_TRUE(QFile::exists(alerts.path));
+    EXPECT_TRUE(controller.windows().isEmpty());
+
+    // Discard closes without saving.
+    DocumentWindow* second = controller.newDocument();
+    second->document().markEdited();
+    alerts.modalAnswer.button = 2;
+    EXPECT_TRUE(controller.closeAll());
+}
+
+TEST(DocumentWindowTest, QuitRunsOneCheckLockFirstThenTheDocuments) {
+    test::FakeDialogService alerts;
+    MyApplication& app = test::application();
+    AppDelegate delegate(std::make_shared<test::FakeBurnerService>());
+    MyDocumentController controller;
+    int refused = 0;
+    app.setDelegate(&delegate);
+    app.setQuitRefusedHandler([&] { ++refused; });
+    app.setCloseDocumentsHandler([&] { return controller.closeAll(); });
+    DocumentWindow* window = controller.newDocument();
+    window->document().markEdited();
+
+    ASSERT_TRUE(delegate.canStartBurn(true));
+    EXPECT_FALSE(app.terminate());
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(alerts.requests.empty()); // the documents were not asked
+    delegate.endBurn();
+
+    alerts.modalAnswer.button = 1; // Cancel: the quit stops
+    EXPECT_FALSE(app.terminate());
+    EXPECT_EQ(controller.windows().size(), 1);
+
+    app.setCloseDocumentsHandler({});
+    app.setQuitRefusedHandler({});
+    app.setDelegate(nullptr);
+}
+
+TEST(DocumentWindowTest, OpeningNamesBadFilesAndMakesNoWindow) {
+    test::application();
+    test::FakeDialogService alerts;
+    QTemporaryDir folder;
+    const QString junk = folder.filePath("junk.tavlo");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a project");
+    file.close();
+    MyDocumentController controller;
+    EXPECT_EQ(controller.openDocument(junk), nullptr);
+    EXPECT_TRUE(controller.windows().isEmpty());
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_TRUE(alerts.requests[0].informativeText.contains("junk.tavlo"));
+
+    controller.openAtLaunch({});
+    EXPECT_EQ(controller.windows().size(), 1);
+}
+
+} // namespace
