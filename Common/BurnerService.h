@@ -10,6 +10,8 @@
 
 #include "BurnerDevice.h"
 
+class BurnSession;
+
 struct MediaStatus {
     static constexpr qint64 kBlockSize = 2048;
 
@@ -28,4 +30,7 @@ public:
     // The medium in the drive at `address`; nullopt with no medium, or when the drive cannot be
     // reached or does not answer.
     virtual std::optional<MediaStatus> mediaStatus(const QString& address) = 0;
+    // Holds the drive at `address` for a burn until the session goes; null with the reason (which
+    // names the drive) when it cannot be held. A service that cannot burn answers null.
+    virtual std::unique_ptr<BurnSession> openBurn(const QString& address, bool eject, QString& reason);
 };

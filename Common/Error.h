@@ -2,6 +2,9 @@
 // for the user carry their text under "reason"; the DVD framework's carry theirs under "error".
 #pragma once
 
+#include <map>
+#include <string>
+
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -16,6 +19,9 @@ struct Error {
 
     // An error for the user: code 1, the text under "reason".
     static Error withReason(const QString& domain, const QString& reason);
+    // An error of the converter or DVD framework, as it stands: domain, code and every text.
+    static Error fromFields(const std::string& domain, int code,
+                            const std::map<std::string, std::string>& userInfo);
 
     bool hasReason() const { return userInfo.contains(kReasonKey); }
     QString reason() const { return userInfo.value(kReasonKey).toString(); }

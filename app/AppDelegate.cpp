@@ -12,6 +12,7 @@
 #include "AboutBox.h"
 #include "AppResources.h"
 #include "ApplicationName.h"
+#include "BurnSession.h"
 #include "BurnerService.h"
 #include "DesktopWorkspace.h"
 #include "MarlLog.h"
@@ -79,6 +80,11 @@ QString AppDelegate::logPath() {
 
 qint64 AppDelegate::getDVDSize(const BurnerDevice& drive) {
     const std::optional<MediaStatus> status = drive.status();
+    return status ? status->freeBlocks : 0;
+}
+
+qint64 AppDelegate::getDVDSize(BurnSession& heldDrive) {
+    const std::optional<MediaStatus> status = heldDrive.mediaStatus();
     return status ? status->freeBlocks : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "BurnerMonitor.h"
 #include "NotificationCenter.h"
 
+class BurnSession;
 class BurnerService;
 class PreferencesController;
 class ReviewManager;
@@ -45,6 +46,8 @@ public:
     // Free 2048-byte blocks of the medium in `drive`; 0 with no medium or no answer. Safe from any
     // thread.
     static qint64 getDVDSize(const BurnerDevice& drive);
+    // The same for a drive a burn holds, asked through its handle.
+    static qint64 getDVDSize(BurnSession& heldDrive);
 
     // The burn lock: with `take` NO only tests it; with YES takes it when free. Answers NO when held.
     bool canStartBurn(bool take);

@@ -14,11 +14,16 @@
 #include <QThread>
 
 #include "AppDelegate.h"
+#include "BurnSession.h"
+#include "BurnerService.h"
 #include "ConverterInterface.h"
+#include "DiscBurn.h"
 #include "FFmpegMovieConverter.h"
+#include "MarlDVDFacade.h"
 #include "MarlExt.h"
 #include "MarlLog.h"
 #include "MenuTemplateMulti.h"
+#include "MovieMakerRenderer.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "Settings.h"
@@ -72,7 +77,20 @@ constexpr char kNoFrameworkText[] = "The DVD framework is not available";
 constexpr char kContentRefusedText[] = "The DVD framework refused the content";
 constexpr char kMP2[] = "mp2";
 constexpr char kBurnDomain[] = "BURN";
-constexpr char kBurnUnavailableText[] = "Burning is not available.";
+constexpr char kBurnFailedText[] = "Unable to burn - %1.";
+constexpr char kNoBurnerText[] = "The burner %1 cannot be reached";
+constexpr char kCapacityDomain[] = "CAPACITY";
+constexpr char kCapacityText[] = "Sorry, the content will not fit on the DVD provided.";
+constexpr char kWriteLayoutLog[] = "Exception Cauught in writeLayout - %s";
+constexpr char kDeviceStatusLog[] = "Device Status = %s";
+constexpr char kAvailableBlocksLog[] = "Available Blocks = %ld";
+constexpr char kISOFileSizeLog[] = "ISO FileSize = %ld";
+constexpr char kOverwritableLog[] = "Overwritable = %ld";
+constexpr char kBurnPreparingText[] = "Preparing for Burn";
+constexpr char kBurnOpeningText[] = "Opening Session";
+constexpr char kBurnWritingText[] = "Burning";
+constexpr char kBurnFinishingText[] = "Finishing";
+constexpr char kBurnClosingText[] = "Closing Session";
 
 constexpr int kMaxTitles = DVDProject::kMaxMovies;
 constexpr double kMaxMenuSeconds = 20.0;
@@ -87,6 +105,7 @@ constexpr int kBlockSize = 2048;
 constexpr int kMenuVTS = 1;
 constexpr int kVolumeNameLength = 32; // characters of the DVD title
 constexpr auto kPollInterval = std::chrono::milliseconds(200);
+constexpr auto kBurnPollInterval = std::chrono::milliseconds(1000);
 
 // Display aspect values (height over width) taken as given; others are not believed.
 constexpr double kLowestDAR = 0.2;
@@ -121,6 +140,8 @@ DVDMaker::DVDMaker(ConverterFactory converters, Settings* settings_, Notificatio
             return std::make_shared<FFmpegMovieConverter>(delegate);
         };
     }
+    menuRendererFactory = [] { return std::make_unique<MovieMakerRenderer>(); };
+    facadeFactory = [](DVDFacade::Delegate& delegate) { return std::make_unique<MarlDVDFacade>(delegate); };
     if (QCoreApplication* application = QCoreApplication::instance())
         mainContext->moveToThread(application->thread());
     project_->setTitle(QString(kDefaultTitle));
@@ -131,10 +152,28 @@ DVDMaker::~DVDMaker() {
         cancel();
         productionThread.join();
     }
-    // The converters join their threads here, so no answer arrives after this point; work already
-    // handed to the main thread is dropped with the context.
+    // The last production's components go while the maker is whole: their threads may still
+    // answer it. Then the converters join their threads, so no answer arrives after this point;
+    // work already handed to the main thread is dropped with the context.
+    releaseProduction();
     movieConverters.clear();
     mainContext.reset();
+}
+
+void DVDMaker::releaseProduction() {
+    std::unique_ptr<MenuRenderer> renderer;
+    std::unique_ptr<DVDFacade> facade;
+    std::unique_ptr<BurnSession> session;
+    std::vector<std::shared_ptr<MovieConverter>> converters;
+    std::shared_ptr<MovieConverter> current;
+    {
+        std::lock_guard guard(lock);
+        renderer = std::move(moviemaker);
+        facade = std::move(dvd);
+        session = std::move(burnSession);
+        converters.swap(productionConverters);
+        current = std::move(currentConverter);
+    }
 }
 
 // ---- The movie list ----
@@ -406,10 +445,8 @@ QImage DVDMaker::fixRetinaImage(const QImage& image) {
 }
 
 bool DVDMaker::startMakeDVD(std::shared_ptr<DiscBurn> burn) {
-    {
-        std::lock_guard guard(lock);
-        if (productionThread.joinable() && stage != kStageFinished) return false;
-    }
+    // A cancelled production may still be winding down (a VIDEO_TS write runs to its end).
+    if (bRunning) return false;
     if (productionThread.joinable()) productionThread.join();
 
     if (movieConverters.empty()) {
@@ -426,7 +463,8 @@ bool DVDMaker::startMakeDVD(std::shared_ptr<DiscBurn> burn) {
     }
 
     auto run = std::make_shared<Run>();
-    run->project = project_;
+    // The production works on a copy, so the document's edits never reach a running production.
+    run->project = project_->copy();
     for (const Slot& slot : movieConverters)
         run->converters.push_back(slot.converter);
     run->burn = std::move(burn);
@@ -437,16 +475,15 @@ bool DVDMaker::startMakeDVD(std::shared_ptr<DiscBurn> burn) {
     for (const auto& converter : run->converters)
         run->totalSeconds += std::max(0.0, converter->getDuration());
 
+    releaseProduction(); // the last production's components, outside the lock
     {
         std::lock_guard guard(lock);
         stage = kStageStarted;
         bCancelled = false;
         productionConverters = run->converters;
-        currentConverter.reset();
         nCurrentConversion = 0;
-        moviemaker.reset();
-        dvd.reset();
     }
+    bRunning = true;
     productionThread = std::thread([this, run] { makeDVDCall(*run); });
     return true;
 }
@@ -608,6 +645,7 @@ void DVDMaker::makeDVDCall(Run& run) {
         currentConverter.reset();
     }
     setStage(kStageFinished);
+    bRunning = false;
     postNotificationName(notifications::kFinishedMakeDVD, info);
 }
 
@@ -859,12 +897,115 @@ bool DVDMaker::makeImage(Run& run) {
     return true;
 }
 
-void DVDMaker::burnImage(Run&) {
-    std::lock_guard guard(lock);
-    dvdError = Error::withReason(kBurnDomain, kBurnUnavailableText);
+void DVDMaker::burnImage(Run& run) {
+    setStage(kStageBurn);
+    if (cancelled()) {
+        QFile::remove(run.imagePath); // made for this burn only
+        return;
+    }
+    const DiscBurn& burn = *run.burn;
+    const QString drive = burn.device.address;
+    auto refuse = [this](const QString& reason) {
+        appLog(kWriteLayoutLog, utf8(reason).constData());
+        std::lock_guard guard(lock);
+        dvdError = Error::withReason(kBurnDomain, QString(kBurnFailedText).arg(reason));
+    };
+
+    QString reason;
+    std::unique_ptr<BurnSession> held =
+        burn.device.service ? burn.device.service->openBurn(drive, burn.eject, reason) : nullptr;
+    if (!held) {
+        if (reason.isEmpty()) reason = QString(kNoBurnerText).arg(drive);
+        refuse(reason);
+        return;
+    }
+    BurnSession& session = *held;
+    {
+        std::lock_guard guard(lock);
+        burnSession = std::move(held);
+        bBurnStarted = false;
+    }
+    // The drive is released on every way out, once the status polls can no longer reach it.
+    struct Release {
+        DVDMaker& maker;
+        ~Release() {
+            std::unique_ptr<BurnSession> going;
+            {
+                std::lock_guard guard(maker.lock);
+                going = std::move(maker.burnSession);
+            }
+        }
+    } release{*this};
+
+    const qint64 freeBlocks = AppDelegate::getDVDSize(session);
+    qint64 imageBlocks = 0;
+    {
+        std::lock_guard guard(lock);
+        dvdBlocks = freeBlocks;
+        imageBlocks = isoBlocks;
+    }
+    appLog(kDeviceStatusLog, utf8(session.statusText()).constData());
+    appLog(kAvailableBlocksLog, long(freeBlocks));
+    appLog(kISOFileSizeLog, long(imageBlocks));
+    appLog(kOverwritableLog, long(session.overwritableBlocks()));
+    // A medium that says nothing of its free space (0) is given the chance.
+    if (freeBlocks > 0 && freeBlocks < imageBlocks) {
+        std::lock_guard guard(lock);
+        isoError = Error::withReason(kCapacityDomain, kCapacityText);
+        return;
+    }
+
+    if (!session.startWrite(run.imagePath, burn.speed, reason)) {
+        refuse(reason);
+        return;
+    }
+    {
+        std::lock_guard guard(lock);
+        bBurnStarted = true;
+    }
+    bool stopAsked = false;
+    while (true) {
+        if (cancelled() && !stopAsked) {
+            session.cancel();
+            stopAsked = true;
+        }
+        if (session.status().state == BurnStatus::State::Idle) break;
+        std::unique_lock guard(lock);
+        answered.wait_for(guard, kBurnPollInterval, [&] { return bCancelled && !stopAsked; });
+    }
+    // A write that libburn says went wrong is an error, unless it was stopped on purpose.
+    if (!cancelled() && !session.wroteWell(reason)) {
+        std::lock_guard guard(lock);
+        dvdError = Error::withReason(kBurnDomain, QString(kBurnFailedText).arg(reason));
+    }
+    QFile::remove(run.imagePath);
+    setStage(kStageFinished);
 }
 
 QString DVDMaker::burnStageText(double& progress) const {
     progress = -1.0;
-    return QString();
+    if (!burnSession) return kBurnPreparingText;
+    const BurnStatus status = burnSession->status();
+    if (status.sectors > 0) progress = std::clamp(double(status.sector) / double(status.sectors), 0.0, 1.0);
+    using State = BurnStatus::State;
+    switch (status.state) {
+    case State::Idle:
+        return bBurnStarted ? kBurnFinishingText : kBurnPreparingText;
+    case State::Spawning:
+    case State::Grabbing:
+        return kBurnPreparingText;
+    case State::WritingLeadIn:
+    case State::WritingPreGap:
+        return kBurnOpeningText;
+    case State::Writing:
+        return kBurnWritingText;
+    case State::ClosingTrack:
+    case State::WritingLeadOut:
+    case State::WritingSync:
+        return kBurnFinishingText;
+    case State::ClosingSession:
+        return kBurnClosingText;
+    default:
+        return status.stateName;
+    }
 }

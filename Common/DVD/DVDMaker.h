@@ -26,7 +26,8 @@
 #include "MovieConverterDelegate.h"
 #include "SizeCalc.h"
 
-class DiscBurn;
+class BurnSession;
+struct DiscBurn;
 class MenuTemplateMulti;
 class NotificationCenter;
 class Settings;
@@ -110,8 +111,8 @@ public:
     void postNotificationName(const QString& name, const QVariantMap& userInfo = {});
 
     // ---- Production ----
-    // The motion-menu renderer and the framework facade of each production (the program's own
-    // when not set).
+    // The motion-menu renderer and the framework facade of each production: MovieMaker and MarlDVD
+    // unless set.
     void setMenuRendererFactory(MenuRendererFactory factory) { menuRendererFactory = std::move(factory); }
     void setFacadeFactory(FacadeFactory factory) { facadeFactory = std::move(factory); }
     // The document's menu template; the production sets its ratio and title display.
@@ -157,6 +158,8 @@ private:
     void finishedWrite(DVDFacade& facade, const Error* error) override;
     void finishedISO(DVDFacade& facade, const Error* error) override;
 
+    // Lets the last production's components go, outside the lock.
+    void releaseProduction();
     void setStage(int stage);
     bool cancelled() const { return bCancelled.load(); }
     // Sleeps until `flag` is set by a component's answer (checked every 0.2 s as well).
@@ -205,6 +208,7 @@ private:
 
     // The production: the thread, and the state its components and the document share under `lock`.
     std::thread productionThread;
+    std::atomic<bool> bRunning{false}; // from a start until "FinishedMakeDVD" is posted
     mutable std::mutex lock;
     std::condition_variable answered; // a component's answer came, or a cancel
     int stage = 0;
@@ -214,6 +218,8 @@ private:
     int nCurrentConversion = 0;
     std::unique_ptr<MenuRenderer> moviemaker;
     std::unique_ptr<DVDFacade> dvd;
+    std::unique_ptr<BurnSession> burnSession; // the drive the burn holds
+    bool bBurnStarted = false;
     bool bFinishedConversion = false;
     std::optional<Error> conversionError;
     bool bFinishedDVD = false;

@@ -34,12 +34,7 @@ FFmpegMovieConverter::~FFmpegMovieConverter() {
 }
 
 Error FFmpegMovieConverter::errorFrom(const ConverterError& error) {
-    Error result;
-    result.domain = QString::fromStdString(error.domain);
-    result.code = error.code;
-    for (const auto& [key, value] : error.userInfo)
-        result.userInfo.insert(QString::fromStdString(key), QString::fromStdString(value));
-    return result;
+    return Error::fromFields(error.domain, error.code, error.userInfo);
 }
 
 void FFmpegMovieConverter::startRead(const QString& path) {

@@ -19,6 +19,7 @@
 #include "MenuTemplateMulti.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "ProductionFixture.h"
 #include "QtPrint.h"
 #include "Settings.h"
 #include "TestApplication.h"
@@ -52,58 +53,8 @@ MovieFacts narrowAC3() { // 4:3 at 720 × 480
     return facts;
 }
 
-class DVDMakerProductionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        (void)test::application();
-        settings = std::make_unique<Settings>(folder.filePath("settings.ini"));
-        menuTemplate = std::make_shared<MenuTemplateMulti>(MenuTemplate::kDefaultTemplateFile);
-        renderer = std::make_shared<FakeMenuRenderer::Record>();
-        facade = std::make_shared<FakeDVDFacade::Record>();
-    }
-
-    // A maker with fakes for every component and one movie per entry of `facts`, all read.
-    std::unique_ptr<DVDMaker> makeMaker(const std::vector<MovieFacts>& facts) {
-        fakes.facts = facts;
-        auto maker = std::make_unique<DVDMaker>(fakes.factory(), settings.get());
-        maker->setMenuRendererFactory(FakeMenuRenderer::factory(renderer));
-        maker->setFacadeFactory(FakeDVDFacade::factory(facade));
-        maker->setMtemplate(menuTemplate);
-        size_t answers = 0;
-        auto token = NotificationCenter::defaultCenter().addObserver(
-            notifications::kFinishedThumbnail, maker.get(), [&](const Notification&) { ++answers; });
-        for (size_t i = 0; i < facts.size(); ++i)
-            maker->addMovie(QUrl::fromLocalFile(QString("/movies/m%1.mov").arg(i)), QString("m%1").arg(i),
-                            int(i));
-        EXPECT_TRUE(test::processEventsUntil([&] { return answers == facts.size(); }));
-        return maker;
-    }
-
-    // Starts a production and waits for its "FinishedMakeDVD".
-    QVariantMap produce(DVDMaker& maker, const std::function<void()>& whileRunning = {}) {
-        std::optional<QVariantMap> finished;
-        auto token = NotificationCenter::defaultCenter().addObserver(
-            notifications::kFinishedMakeDVD, &maker, [&](const Notification& n) { finished = n.userInfo; });
-        maker.startMakeDVD();
-        if (whileRunning) whileRunning();
-        EXPECT_TRUE(test::processEventsUntil([&] { return finished.has_value(); }, 30000));
-        return finished.value_or(QVariantMap{});
-    }
-
-    std::shared_ptr<FakeMovieConverter> fake(size_t n) const { return fakes.at(n); }
-    QString scratch() const { return AppDelegate::scratchPath(); }
-
-    QTemporaryDir folder;
-    std::unique_ptr<Settings> settings;
-    std::shared_ptr<MenuTemplateMulti> menuTemplate;
-    std::shared_ptr<FakeMenuRenderer::Record> renderer;
-    std::shared_ptr<FakeDVDFacade::Record> facade;
-    FakeConverterFactory fakes;
-};
-
-Error errorOf(const QVariantMap& info) {
-    return info.value(notifications::kErrorKey).value<Error>();
-}
+using DVDMakerProductionTest = test::ProductionTest;
+using test::errorOf;
 
 // Three movies through every stage: what each component is given, in which stage, and what the
 // document hears at the end.
@@ -542,15 +493,8 @@ TEST_F(DVDMakerProductionTest, RealConvertersMakeWideDVDTitles) {
                            "mpeg4", "-q:v", "5"});
     const QString withAudio = test::movieWithAudio(2);
     auto maker = std::make_unique<DVDMaker>(DVDMaker::ConverterFactory{}, settings.get());
-    maker->setMenuRendererFactory(FakeMenuRenderer::factory(renderer));
-    maker->setFacadeFactory(FakeDVDFacade::factory(facade));
-    maker->setMtemplate(menuTemplate);
-    int answers = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(
-        notifications::kFinishedThumbnail, maker.get(), [&](const Notification&) { ++answers; });
-    maker->addMovie(QUrl::fromLocalFile(silent), "silent", 0);
-    maker->addMovie(QUrl::fromLocalFile(withAudio), "audio", 1);
-    ASSERT_TRUE(test::processEventsUntil([&] { return answers == 2; }, 30000));
+    useFakeComponents(*maker);
+    addMovies(*maker, {silent, withAudio});
 
     // The titles are gone once the structure is written; keep copies to judge them.
     const QString kept = folder.filePath("kept");
@@ -580,14 +524,8 @@ TEST_F(DVDMakerProductionTest, RealConvertersMakeWideDVDTitles) {
     const QString gone = folder.filePath("gone.avi");
     QFile::copy(silent, gone);
     auto second = std::make_unique<DVDMaker>(DVDMaker::ConverterFactory{}, settings.get());
-    second->setMenuRendererFactory(FakeMenuRenderer::factory(renderer));
-    second->setFacadeFactory(FakeDVDFacade::factory(facade));
-    second->setMtemplate(menuTemplate);
-    answers = 0;
-    auto secondToken = NotificationCenter::defaultCenter().addObserver(
-        notifications::kFinishedThumbnail, second.get(), [&](const Notification&) { ++answers; });
-    second->addMovie(QUrl::fromLocalFile(gone), "gone", 0);
-    ASSERT_TRUE(test::processEventsUntil([&] { return answers == 1; }, 30000));
+    useFakeComponents(*second);
+    addMovies(*second, {gone});
     QFile::remove(gone);
     const int facadesBefore = facade->made;
     const Error error = errorOf(produce(*second));
