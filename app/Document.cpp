@@ -17,6 +17,7 @@
 #include "NotificationNames.h"
 #include "OptionBarView.h"
 #include "Settings.h"
+#include "ThemeView.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ Document::Document(Parts parts_, QObject* parent)
     // The canvas lays its tiles out on the template before any of its notifications is heard.
     if (parts.canvas) parts.canvas->setTemplate(mtemplate.get());
     observe();
+    themes = std::make_unique<ThemeView>();
+    tokens.push_back(center.addObserver(notifications::kThemeSelected, themes.get(),
+                                        [this](const Notification& n) { themeChanged(&n); }));
 
     // Warm the player up with a silent instance of its own; the removal sound keeps full volume.
     warmSound = makeSound(kRemoveSound);
@@ -79,6 +83,7 @@ Document::Document(Parts parts_, QObject* parent)
         warmSound->play();
     }
     if (removeSound) removeSound->setVolume(1.0);
+    setUpTheme();
 }
 
 Document::~Document() = default;
@@ -107,6 +112,7 @@ void Document::observe() {
     const void* maker = parts.maker->notificationSender();
     on(kFinishedMovieRead, maker, &Document::onReadFinished);
     on(kFinishedThumbnail, maker, &Document::onThumbFinished);
+    on(kCapacityClicked, static_cast<const QWidget*>(parts.optionBar), &Document::capacityClicked);
 }
 
 bool Document::isAudio(const QUrl& url) {
@@ -361,6 +367,34 @@ void Document::loadProject(std::unique_ptr<DVDProject> project) {
     if (parts.optionBar) parts.optionBar->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
     for (int i = 0; i < paths.size(); ++i)
         parts.preview->addMovie(paths.at(i), i);
+    setUpTheme();
+}
+
+// ---- Options ----
+
+void Document::setUpTheme() {
+    themes->setTheme(parts.maker->project().theme().value_or(QString()));
+    themeChanged(nullptr);
+}
+
+void Document::themeChanged(const Notification* n) {
+    const QString identifier = themes->getIdentifier();
+    mtemplate->themeSelected(identifier);
+    DVDProject& project = parts.maker->project();
+    const bool same = project.theme() == identifier;
+    project.setTheme(identifier);
+    if (parts.canvas) {
+        if (identifier != MenuTemplate::kStandardTemplate) parts.canvas->removeOverlay();
+        parts.canvas->resetFrames();
+    }
+    if (parts.optionBar) parts.optionBar->setTheme(themes->getName(), themes->getIconSmall());
+    if (n && !same) markEdited();
+    parts.preview->previewChange();
+}
+
+void Document::capacityClicked(const Notification&) {
+    // A single-layer project within one disc has nothing to warn about.
+    if (!parts.maker->isSingleLayer() || parts.maker->getCapacity() > 1.0) emit capacityWarningWanted();
 }
 
 // ---- The burn flow ----

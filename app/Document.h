@@ -28,6 +28,7 @@ class OptionBarView;
 class Settings;
 class QWidget;
 class SoundtrackPlayer;
+class ThemeView;
 
 class Document : public QObject {
     Q_OBJECT
@@ -105,6 +106,13 @@ public:
     // The title of the window: the file's name, or "Untitled".
     QString displayName() const;
 
+    // ---- Options ----
+    // The theme list chose a theme (`n` is its "ThemeSelected"), or, with null, the document asks
+    // for the list's current one: the template, the project, the views and the preview follow.
+    // Only a notification naming a different theme marks the document edited.
+    void themeChanged(const Notification* n);
+    ThemeView& themeView() { return *themes; }
+
     // ---- Errors ----
     void showErrorWithMessage(const QString& text);
     void showError(const Error& error);
@@ -161,6 +169,10 @@ private:
     void doubleClickBrowser(const Notification& n);
     void onReadFinished(const Notification& n);
     void onThumbFinished(const Notification& n);
+    void capacityClicked(const Notification& n);
+    // The theme list takes the project's theme (announcing it), then the document takes the
+    // list's choice; a project without a theme so gets the first one, unedited.
+    void setUpTheme();
     // Removes the movie from the maker, the authoring view and the preview controller.
     void removeEverywhere(int index);
     int movieCount() const;
@@ -171,6 +183,7 @@ private:
     std::shared_ptr<MenuTemplateMulti> mtemplate;
     NotificationCenter& center;
     std::vector<NotificationCenter::Token> tokens;
+    std::unique_ptr<ThemeView> themes;
     QAction* btnBurn = nullptr;
     QAction* btnPreview = nullptr;
     // The removal sound, and a separate instance played once silently to warm the player up.
