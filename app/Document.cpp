@@ -17,6 +17,7 @@
 #include "NotificationNames.h"
 #include "OptionBarView.h"
 #include "Settings.h"
+#include "SoundView.h"
 #include "ThemeView.h"
 
 namespace {
@@ -83,6 +84,12 @@ Document::Document(Parts parts_, QObject* parent)
         warmSound->play();
     }
     if (removeSound) removeSound->setVolume(1.0);
+    // The soundtrack card, with its own preview player.
+    soundCard = std::make_unique<SoundView>();
+    tokens.push_back(center.addObserver(notifications::kVolumeChanged,
+                                        static_cast<const QWidget*>(soundCard.get()),
+                                        [this](const Notification& n) { volumeChanged(n); }));
+    setupSoundView();
     setUpTheme();
 }
 
@@ -221,7 +228,25 @@ void Document::setSound(const QUrl& url) {
         project.setMenuAudio(url.toLocalFile());
         project.setMenuAudioURL(url);
     }
+    setupSoundView();
     emit soundChanged(url);
+}
+
+void Document::setupSoundView() {
+    const DVDProject& project = parts.maker->project();
+    soundCard->setSoundtrack(project.menuAudio().value_or(QString()));
+    soundCard->setVolume(project.menuAudioVolume());
+    if (parts.optionBar) parts.optionBar->setSound(soundCard->name(), soundCard->icon());
+    parts.preview->previewChange();
+}
+
+void Document::volumeChanged(const Notification& n) {
+    const double volume = n.userInfo.value(notifications::kVolumeKey).toDouble();
+    DVDProject& project = parts.maker->project();
+    if (volume == project.menuAudioVolume()) return;
+    project.setMenuAudioVolume(volume);
+    markEdited();
+    parts.preview->previewChange();
 }
 
 // ---- Results of the maker ----
@@ -367,6 +392,7 @@ void Document::loadProject(std::unique_ptr<DVDProject> project) {
     if (parts.optionBar) parts.optionBar->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
     for (int i = 0; i < paths.size(); ++i)
         parts.preview->addMovie(paths.at(i), i);
+    setupSoundView();
     setUpTheme();
 }
 

@@ -27,6 +27,7 @@ class MenuTemplateMulti;
 class OptionBarView;
 class Settings;
 class QWidget;
+class SoundView;
 class SoundtrackPlayer;
 class ThemeView;
 
@@ -112,6 +113,10 @@ public:
     // Only a notification naming a different theme marks the document edited.
     void themeChanged(const Notification* n);
     ThemeView& themeView() { return *themes; }
+    // The soundtrack card the option popup shows.
+    SoundView& soundView() { return *soundCard; }
+    // The card and the option bar show the project's soundtrack and volume; the preview follows.
+    void setupSoundView();
 
     // ---- Errors ----
     void showErrorWithMessage(const QString& text);
@@ -170,6 +175,7 @@ private:
     void onReadFinished(const Notification& n);
     void onThumbFinished(const Notification& n);
     void capacityClicked(const Notification& n);
+    void volumeChanged(const Notification& n);
     // The theme list takes the project's theme (announcing it), then the document takes the
     // list's choice; a project without a theme so gets the first one, unedited.
     void setUpTheme();
@@ -184,6 +190,7 @@ private:
     NotificationCenter& center;
     std::vector<NotificationCenter::Token> tokens;
     std::unique_ptr<ThemeView> themes;
+    std::unique_ptr<SoundView> soundCard;
     QAction* btnBurn = nullptr;
     QAction* btnPreview = nullptr;
     // The removal sound, and a separate instance played once silently to warm the player up.

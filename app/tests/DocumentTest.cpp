@@ -17,6 +17,7 @@
 #include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
+#include "SoundView.h"
 #include "ThemeView.h"
 
 using namespace notifications;
@@ -547,13 +548,13 @@ TEST_F(DocumentTest, ThemesFollowTheListAndOnlyANewChoiceMarksTheDocumentEdited)
     EXPECT_FALSE(document->isEdited());
     EXPECT_EQ(canvas.overlay, first == MenuTemplate::kStandardTemplate);
     EXPECT_EQ(canvas.layouts, 1);
-    EXPECT_EQ(preview->changes, 1);
 
     // The same theme again refreshes the views and the preview, unedited.
+    const int changes = preview->changes;
     themes.setTheme(first);
     EXPECT_FALSE(document->isEdited());
     EXPECT_EQ(canvas.layouts, 2);
-    EXPECT_EQ(preview->changes, 2);
+    EXPECT_EQ(preview->changes, changes + 1);
 
     QString other;
     for (int i = 0; i < themes.themeCount() && other.isEmpty(); ++i)
@@ -601,6 +602,27 @@ TEST_F(DocumentTest, AClickOnTheGaugeWarnsOnlyForTwoLayersOrTooMuch) {
     warnings.clear();
     post(kCapacityClicked, &canvas, {});
     EXPECT_EQ(warnings.size(), 0) << "only the option bar's gauge counts";
+}
+
+TEST_F(DocumentTest, OnlyANewVolumeFromTheCardIsStoredAndMarksTheDocumentEdited) {
+    maker->project().setMenuAudioVolume(0.5);
+    document->setupSoundView();
+    EXPECT_EQ(document->soundView().volume(), 0.5);
+    const int changes = preview->changes;
+    const QWidget* card = &document->soundView();
+    post(kVolumeChanged, card, {{kVolumeKey, 0.5}});
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_EQ(preview->changes, changes) << "an equal volume changes nothing";
+    post(kVolumeChanged, &canvas, {{kVolumeKey, 0.25}});
+    EXPECT_EQ(maker->project().menuAudioVolume(), 0.5) << "only the card's post counts";
+    // Taking the card out of its popup reports the slider's value.
+    QWidget popup;
+    document->soundView().setParent(&popup);
+    document->soundView().setVolume(0.8);
+    document->soundView().setParent(nullptr);
+    EXPECT_DOUBLE_EQ(maker->project().menuAudioVolume(), 0.8);
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_EQ(preview->changes, changes + 1);
 }
 
 } // namespace
