@@ -25,6 +25,12 @@ public:
         view->setLoaded(index, thumb, Size{double(thumbSize.width()), double(thumbSize.height())});
     }
 
+    void removeOverlay() override { view->removeOverlay(); }
+    void resetFrames() override {
+        view->resetFrames(true);
+        view->update();
+    }
+
     DVDView& dvdView() const { return *view; }
 
 private:

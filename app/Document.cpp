@@ -17,6 +17,8 @@
 #include "NotificationNames.h"
 #include "OptionBarView.h"
 #include "Settings.h"
+#include "SoundView.h"
+#include "ThemeView.h"
 
 namespace {
 
@@ -70,6 +72,9 @@ Document::Document(Parts parts_, QObject* parent)
     // The canvas lays its tiles out on the template before any of its notifications is heard.
     if (parts.canvas) parts.canvas->setTemplate(mtemplate.get());
     observe();
+    themes = std::make_unique<ThemeView>();
+    tokens.push_back(center.addObserver(notifications::kThemeSelected, themes.get(),
+                                        [this](const Notification& n) { themeChanged(&n); }));
 
     // Warm the player up with a silent instance of its own; the removal sound keeps full volume.
     warmSound = makeSound(kRemoveSound);
@@ -79,6 +84,13 @@ Document::Document(Parts parts_, QObject* parent)
         warmSound->play();
     }
     if (removeSound) removeSound->setVolume(1.0);
+    // The soundtrack card, with its own preview player.
+    soundCard = std::make_unique<SoundView>();
+    tokens.push_back(center.addObserver(notifications::kVolumeChanged,
+                                        static_cast<const QWidget*>(soundCard.get()),
+                                        [this](const Notification& n) { volumeChanged(n); }));
+    setupSoundView();
+    setUpTheme();
 }
 
 Document::~Document() = default;
@@ -107,6 +119,7 @@ void Document::observe() {
     const void* maker = parts.maker->notificationSender();
     on(kFinishedMovieRead, maker, &Document::onReadFinished);
     on(kFinishedThumbnail, maker, &Document::onThumbFinished);
+    on(kCapacityClicked, static_cast<const QWidget*>(parts.optionBar), &Document::capacityClicked);
 }
 
 bool Document::isAudio(const QUrl& url) {
@@ -215,7 +228,25 @@ void Document::setSound(const QUrl& url) {
         project.setMenuAudio(url.toLocalFile());
         project.setMenuAudioURL(url);
     }
+    setupSoundView();
     emit soundChanged(url);
+}
+
+void Document::setupSoundView() {
+    const DVDProject& project = parts.maker->project();
+    soundCard->setSoundtrack(project.menuAudio().value_or(QString()));
+    soundCard->setVolume(project.menuAudioVolume());
+    if (parts.optionBar) parts.optionBar->setSound(soundCard->name(), soundCard->icon());
+    parts.preview->previewChange();
+}
+
+void Document::volumeChanged(const Notification& n) {
+    const double volume = n.userInfo.value(notifications::kVolumeKey).toDouble();
+    DVDProject& project = parts.maker->project();
+    if (volume == project.menuAudioVolume()) return;
+    project.setMenuAudioVolume(volume);
+    markEdited();
+    parts.preview->previewChange();
 }
 
 // ---- Results of the maker ----
@@ -361,6 +392,35 @@ void Document::loadProject(std::unique_ptr<DVDProject> project) {
     if (parts.optionBar) parts.optionBar->setShowMovieTitles(parts.maker->project().bShowMovieTitles());
     for (int i = 0; i < paths.size(); ++i)
         parts.preview->addMovie(paths.at(i), i);
+    setupSoundView();
+    setUpTheme();
+}
+
+// ---- Options ----
+
+void Document::setUpTheme() {
+    themes->setTheme(parts.maker->project().theme().value_or(QString()));
+    themeChanged(nullptr);
+}
+
+void Document::themeChanged(const Notification* n) {
+    const QString identifier = themes->getIdentifier();
+    mtemplate->themeSelected(identifier);
+    DVDProject& project = parts.maker->project();
+    const bool same = project.theme() == identifier;
+    project.setTheme(identifier);
+    if (parts.canvas) {
+        if (identifier != MenuTemplate::kStandardTemplate) parts.canvas->removeOverlay();
+        parts.canvas->resetFrames();
+    }
+    if (parts.optionBar) parts.optionBar->setTheme(themes->getName(), themes->getIconSmall());
+    if (n && !same) markEdited();
+    parts.preview->previewChange();
+}
+
+void Document::capacityClicked(const Notification&) {
+    // A single-layer project within one disc has nothing to warn about.
+    if (!parts.maker->isSingleLayer() || parts.maker->getCapacity() > 1.0) emit capacityWarningWanted();
 }
 
 // ---- The burn flow ----

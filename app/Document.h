@@ -27,7 +27,9 @@ class MenuTemplateMulti;
 class OptionBarView;
 class Settings;
 class QWidget;
+class SoundView;
 class SoundtrackPlayer;
+class ThemeView;
 
 class Document : public QObject {
     Q_OBJECT
@@ -105,6 +107,17 @@ public:
     // The title of the window: the file's name, or "Untitled".
     QString displayName() const;
 
+    // ---- Options ----
+    // The theme list chose a theme (`n` is its "ThemeSelected"), or, with null, the document asks
+    // for the list's current one: the template, the project, the views and the preview follow.
+    // Only a notification naming a different theme marks the document edited.
+    void themeChanged(const Notification* n);
+    ThemeView& themeView() { return *themes; }
+    // The soundtrack card the option popup shows.
+    SoundView& soundView() { return *soundCard; }
+    // The card and the option bar show the project's soundtrack and volume; the preview follows.
+    void setupSoundView();
+
     // ---- Errors ----
     void showErrorWithMessage(const QString& text);
     void showError(const Error& error);
@@ -161,6 +174,11 @@ private:
     void doubleClickBrowser(const Notification& n);
     void onReadFinished(const Notification& n);
     void onThumbFinished(const Notification& n);
+    void capacityClicked(const Notification& n);
+    void volumeChanged(const Notification& n);
+    // The theme list takes the project's theme (announcing it), then the document takes the
+    // list's choice; a project without a theme so gets the first one, unedited.
+    void setUpTheme();
     // Removes the movie from the maker, the authoring view and the preview controller.
     void removeEverywhere(int index);
     int movieCount() const;
@@ -171,6 +189,8 @@ private:
     std::shared_ptr<MenuTemplateMulti> mtemplate;
     NotificationCenter& center;
     std::vector<NotificationCenter::Token> tokens;
+    std::unique_ptr<ThemeView> themes;
+    std::unique_ptr<SoundView> soundCard;
     QAction* btnBurn = nullptr;
     QAction* btnPreview = nullptr;
     // The removal sound, and a separate instance played once silently to warm the player up.

@@ -30,4 +30,8 @@ public:
     // The tile shows its title and waits for the thumbnail.
     virtual void setLoading(int index, const QString& title) = 0;
     virtual void setLoaded(int index, const QImage& thumb, const QSize& thumbSize) = 0;
+    // Hides the instructions picture for good.
+    virtual void removeOverlay() = 0;
+    // The page changed (theme, titles): the tiles go to their new places and the view redraws.
+    virtual void resetFrames() = 0;
 };

@@ -14,4 +14,6 @@ public:
     virtual void addMovie(const QString& path, int index) = 0;
     virtual void removeMovieAtIndex(int index) = 0;
     virtual void moveMovies(const QList<int>& indexes, int target) = 0;
+    // The project changed in a way the preview shows (theme, titles, soundtrack).
+    virtual void previewChange() = 0;
 };

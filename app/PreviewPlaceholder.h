@@ -23,6 +23,7 @@ public:
         } catch (const std::out_of_range&) {
         }
     }
+    void previewChange() override {}
 
     QStringList paths;
 };

@@ -100,7 +100,11 @@ public:
         tiles.at(size_t(index)).loaded = true;
         tiles.at(size_t(index)).thumbSize = size;
     }
+    void removeOverlay() override { overlay = false; }
+    void resetFrames() override { ++layouts; }
     std::vector<Tile> tiles;
+    bool overlay = true;
+    int layouts = 0;
 };
 
 class FakePreview : public DocumentPreview {
@@ -113,7 +117,9 @@ public:
         if (index >= 0 && index < paths.size()) paths.removeAt(index);
     }
     void moveMovies(const QList<int>& indexes, int target) override { applyMove(paths, indexes, target); }
+    void previewChange() override { ++changes; }
     QStringList paths;
+    int changes = 0;
 };
 
 class FakeBrowser : public DocumentBrowser {

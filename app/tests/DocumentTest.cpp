@@ -5,14 +5,20 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "../../Common/tests/TestApplication.h"
 #include "CapacityView.h"
+#include "DVDProject.h"
 #include "Document.h"
 #include "DocumentFakes.h"
+#include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
+#include "SoundView.h"
+#include "ThemeView.h"
 
 using namespace notifications;
 
@@ -530,6 +536,93 @@ TEST_F(DocumentBurnTest, AnotherDocumentsBurnRefusesTheButton) {
     EXPECT_EQ(alerts.requests[0].informativeText, "Sorry, you may only burn one DVD at a time.");
     EXPECT_FALSE(doc->isBurning());
     app->endBurn();
+}
+
+TEST_F(DocumentTest, ThemesFollowTheListAndOnlyANewChoiceMarksTheDocumentEdited) {
+    ThemeView& themes = document->themeView();
+    ASSERT_GE(themes.themeCount(), 2);
+    // A new document takes the list's first theme without being edited.
+    const QString first = themes.identifierAtIndex(0);
+    EXPECT_EQ(maker->project().theme(), first);
+    EXPECT_EQ(document->menuTemplate().getThemeIdentifier(), first);
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_EQ(canvas.overlay, first == MenuTemplate::kStandardTemplate);
+    EXPECT_EQ(canvas.layouts, 1);
+
+    // The same theme again refreshes the views and the preview, unedited.
+    const int changes = preview->changes;
+    themes.setTheme(first);
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_EQ(canvas.layouts, 2);
+    EXPECT_EQ(preview->changes, changes + 1);
+
+    QString other;
+    for (int i = 0; i < themes.themeCount() && other.isEmpty(); ++i)
+        if (themes.identifierAtIndex(i) != first &&
+            themes.identifierAtIndex(i) != MenuTemplate::kStandardTemplate)
+            other = themes.identifierAtIndex(i);
+    ASSERT_FALSE(other.isEmpty());
+    // Another sender's "ThemeSelected" is not the list's.
+    post(kThemeSelected, &canvas, {{kNameKey, other}});
+    EXPECT_EQ(maker->project().theme(), first);
+
+    themes.setTheme(other);
+    EXPECT_EQ(maker->project().theme(), other);
+    EXPECT_EQ(document->menuTemplate().getThemeIdentifier(), other);
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_FALSE(canvas.overlay) << "any theme but the standard one removes the instructions";
+
+    // An opened project keeps its theme, unedited.
+    auto project = std::make_unique<DVDProject>();
+    project->setTheme(other);
+    SetUp();
+    document->loadProject(std::move(project));
+    EXPECT_EQ(maker->project().theme(), other);
+    EXPECT_EQ(document->menuTemplate().getThemeIdentifier(), other);
+    EXPECT_FALSE(document->isEdited());
+}
+
+TEST_F(DocumentTest, AClickOnTheGaugeWarnsOnlyForTwoLayersOrTooMuch) {
+    QSignalSpy warnings(document.get(), &Document::capacityWarningWanted);
+    optionBar->resize(600, OptionBarView::kBarHeight);
+    optionBar->show();
+    CapacityView* gauge = optionBar->btnCapacity();
+    struct Case {
+        bool single;
+        double capacity;
+        int warnings;
+    };
+    for (const Case& c : {Case{true, 0.5, 0}, Case{true, 1.0, 0}, Case{false, 0.7, 1}, Case{true, 1.2, 1}}) {
+        warnings.clear();
+        maker->single = c.single;
+        maker->capacity = c.capacity;
+        QTest::mouseClick(gauge, Qt::LeftButton, {}, gauge->rect().center());
+        EXPECT_EQ(warnings.size(), c.warnings) << c.single << " " << c.capacity;
+    }
+    warnings.clear();
+    post(kCapacityClicked, &canvas, {});
+    EXPECT_EQ(warnings.size(), 0) << "only the option bar's gauge counts";
+}
+
+TEST_F(DocumentTest, OnlyANewVolumeFromTheCardIsStoredAndMarksTheDocumentEdited) {
+    maker->project().setMenuAudioVolume(0.5);
+    document->setupSoundView();
+    EXPECT_EQ(document->soundView().volume(), 0.5);
+    const int changes = preview->changes;
+    const QWidget* card = &document->soundView();
+    post(kVolumeChanged, card, {{kVolumeKey, 0.5}});
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_EQ(preview->changes, changes) << "an equal volume changes nothing";
+    post(kVolumeChanged, &canvas, {{kVolumeKey, 0.25}});
+    EXPECT_EQ(maker->project().menuAudioVolume(), 0.5) << "only the card's post counts";
+    // Taking the card out of its popup reports the slider's value.
+    QWidget popup;
+    document->soundView().setParent(&popup);
+    document->soundView().setVolume(0.8);
+    document->soundView().setParent(nullptr);
+    EXPECT_DOUBLE_EQ(maker->project().menuAudioVolume(), 0.8);
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_EQ(preview->changes, changes + 1);
 }
 
 } // namespace
