@@ -4,6 +4,28 @@
 
 #include "dataparser.h"
 
+// One byte through the match: true when it is the code byte after 00 00 01. A further zero keeps
+// the 00 00 seen; 01 completes the prefix.
+bool StartCodeFinder::step(uint8_t byte, int& code) {
+    if (matched == 3) {
+        code = byte;
+        matched = 0;
+        return true;
+    }
+    if (matched == 2) {
+        if (byte == 0x01)
+            recent[matched++] = byte;
+        else if (byte != 0x00)
+            matched = 0;
+        return false;
+    }
+    if (byte == 0x00)
+        recent[matched++] = byte;
+    else
+        matched = 0;
+    return false;
+}
+
 bool StartCodeFinder::find_next(JXParser& parser, int& code) {
     // On a byte boundary the bytes are scanned in place and the reader moved once; the matching
     // is the same as below, which serves the unaligned case.
@@ -35,47 +57,16 @@ bool StartCodeFinder::find_next(JXParser& parser, int& code) {
             }
         }
         while (i < end) {
-            const uint8_t byte = bytes[i++];
-            if (matched == 3) {
-                code = byte;
-                matched = 0;
+            if (step(bytes[i++], code)) {
                 parser.setBitPosition(i * 8);
                 return true;
             }
-            if (matched == 2) {
-                if (byte == 0x01)
-                    recent[matched++] = byte;
-                else if (byte != 0x00)
-                    matched = 0;
-                continue;
-            }
-            if (byte == 0x00)
-                recent[matched++] = byte;
-            else
-                matched = 0;
         }
         if (i > parser.bytePosition) parser.setBitPosition(i * 8);
         return false;
     }
     while (parser.bitsLeft() >= 8) {
-        const uint8_t byte = static_cast<uint8_t>(parser.u(8));
-        if (matched == 3) {
-            code = byte;
-            matched = 0;
-            return true;
-        }
-        if (matched == 2) {
-            // A further zero keeps the 00 00 seen; 01 completes the prefix.
-            if (byte == 0x01)
-                recent[matched++] = byte;
-            else if (byte != 0x00)
-                matched = 0;
-            continue;
-        }
-        if (byte == 0x00)
-            recent[matched++] = byte;
-        else
-            matched = 0;
+        if (step(static_cast<uint8_t>(parser.u(8)), code)) return true;
     }
     return false;
 }

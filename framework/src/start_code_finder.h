@@ -18,4 +18,7 @@ public:
 
     uint8_t recent[4] = {0, 0, 0, 0}; // the bytes of the start code matched so far
     int32_t matched = 0;              // how many of them are valid
+
+private:
+    bool step(uint8_t byte, int& code);
 };
