@@ -88,14 +88,17 @@ qint64 AppDelegate::getDVDSize(BurnSession& heldDrive) {
     return status ? status->freeBlocks : 0;
 }
 
-bool AppDelegate::canStartBurn(bool take) {
+bool AppDelegate::canStartBurn(bool take, const void* holder) {
     if (bBurning) return false;
     bBurning = take;
+    if (take) burnHolder = holder;
     return true;
 }
 
-void AppDelegate::endBurn() {
+void AppDelegate::endBurn(const void* holder) {
+    if (!bBurning || holder != burnHolder) return;
     bBurning = false;
+    burnHolder = nullptr;
 }
 
 bool AppDelegate::isDiskInserted() const {

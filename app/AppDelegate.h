@@ -49,9 +49,12 @@ public:
     // The same for a drive a burn holds, asked through its handle.
     static qint64 getDVDSize(BurnSession& heldDrive);
 
-    // The burn lock: with `take` NO only tests it; with YES takes it when free. Answers NO when held.
-    bool canStartBurn(bool take);
-    void endBurn();
+    // The burn lock: with `take` NO only tests it; with YES takes it for `holder` when free.
+    // Answers NO when held. The lock records its holder, and only that holder frees it: a
+    // document finishing late never frees another document's burn.
+    bool canStartBurn(bool take, const void* holder = nullptr);
+    void endBurn(const void* holder = nullptr);
+    bool isBurnLockHeld() const { return bBurning; }
 
     // Whether some burner holds a medium with free blocks or burn speeds.
     bool isDiskInserted() const;
@@ -84,6 +87,7 @@ public:
 
 private:
     bool bBurning = false;
+    const void* burnHolder = nullptr;
     std::unique_ptr<ReviewManager> review_;
     std::unique_ptr<PreferencesController> preferencesController_;
     QList<BurnerDevice> devices_;

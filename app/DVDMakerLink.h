@@ -26,6 +26,15 @@ public:
     double getMovieRatio(int index) const override { return maker->getMovieRatio(index); }
     bool isSingleLayer() const override { return maker->isSingleLayer(); }
     double getCapacity() const override { return maker->getCapacity(); }
+    quint64 sizeEstimate() const override { return maker->sizeEstimate(); }
+    double totalLengthSeconds() const override { return maker->totalLengthSeconds(); }
+    void setFullBurn(bool fullBurn) override { maker->setFullBurn(fullBurn); }
+    void startMakeDVD(std::shared_ptr<DiscBurn> burn) override { maker->startMakeDVD(std::move(burn)); }
+    QString getStageAndProgress(double* progress) const override {
+        return maker->getStageAndProgress(progress);
+    }
+    bool isFinished() const override { return maker->isFinished(); }
+    void cancel() override { maker->cancel(); }
 
     DVDMaker& dvdMaker() { return *maker; }
 

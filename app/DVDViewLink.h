@@ -30,6 +30,7 @@ public:
         view->resetFrames(true);
         view->update();
     }
+    void setEnabled(bool enabled) override { view->setEnabled(enabled); }
 
     DVDView& dvdView() const { return *view; }
 

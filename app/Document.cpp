@@ -6,8 +6,12 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <limits>
 
 #include "AppDelegate.h"
+#include "DiscBurn.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
 #include "DialogService.h"
@@ -18,7 +22,9 @@
 #include "OptionBarView.h"
 #include "Settings.h"
 #include "SoundView.h"
+#include "StatusBar.h"
 #include "ThemeView.h"
+#include "WorkspaceService.h"
 
 namespace {
 
@@ -72,6 +78,12 @@ Document::Document(Parts parts_, QObject* parent)
     // The canvas lays its tiles out on the template before any of its notifications is heard.
     if (parts.canvas) parts.canvas->setTemplate(mtemplate.get());
     observe();
+    viewStatus = new StatusBar;
+    connect(viewStatus, &StatusBar::cancelClicked, this, &Document::onCancel);
+    connect(viewStatus, &StatusBar::doneClicked, this, &Document::onDone);
+    progressTimer = new QTimer(this);
+    progressTimer->setInterval(kProgressInterval);
+    connect(progressTimer, &QTimer::timeout, this, &Document::checkProgress);
     themes = std::make_unique<ThemeView>();
     tokens.push_back(center.addObserver(notifications::kThemeSelected, themes.get(),
                                         [this](const Notification& n) { themeChanged(&n); }));
@@ -93,7 +105,11 @@ Document::Document(Parts parts_, QObject* parent)
     setUpTheme();
 }
 
-Document::~Document() = default;
+Document::~Document() {
+    // The bar is the window's child only while it is shown.
+    delete viewStatus.data();
+    if (bBurning) endBurn();
+}
 
 std::unique_ptr<SoundtrackPlayer> Document::makeSound(const QString& name) const {
     if (parts.sounds) return parts.sounds(name);
@@ -119,6 +135,7 @@ void Document::observe() {
     const void* maker = parts.maker->notificationSender();
     on(kFinishedMovieRead, maker, &Document::onReadFinished);
     on(kFinishedThumbnail, maker, &Document::onThumbFinished);
+    on(kFinishedMakeDVD, maker, &Document::onDVDFinished);
     on(kCapacityClicked, static_cast<const QWidget*>(parts.optionBar), &Document::capacityClicked);
 }
 
@@ -289,13 +306,8 @@ void Document::onThumbFinished(const Notification& n) {
 
 // ---- Buttons and capacity ----
 
-void Document::setStatusBarShown(bool shown) {
-    bStatusBarShown = shown;
-    updateButtons();
-}
-
 void Document::updateButtons() {
-    const bool enabled = bCanBurn && !bStatusBarShown;
+    const bool enabled = bCanBurn && !bDisabled;
     btnBurn->setEnabled(enabled);
     btnPreview->setEnabled(enabled);
 
@@ -426,12 +438,13 @@ void Document::capacityClicked(const Notification&) {
 // ---- The burn flow ----
 
 bool Document::canStartBurn(bool take) {
-    bBurning = parts.app && parts.app->canStartBurn(take);
+    bBurning = parts.app && parts.app->canStartBurn(take, this);
     return bBurning;
 }
 
 void Document::endBurn() {
-    if (parts.app) parts.app->endBurn();
+    // Frees the lock only when this document holds it.
+    if (parts.app) parts.app->endBurn(this);
     bBurning = false;
 }
 
@@ -440,7 +453,7 @@ bool Document::isDiskInserted() const {
 }
 
 void Document::onBurn() {
-    if (bStatusBarShown || !bCanBurn || bAsking) return;
+    if (bDisabled || !bCanBurn || bAsking) return;
     if (!canStartBurn(false)) {
         showErrorWithMessage(kOneBurnText);
         return;
@@ -475,7 +488,23 @@ void Document::onBurn() {
 }
 
 void Document::onBurnDVD() {
-    emit burnSetupWanted();
+    bAsking = true;
+    QPointer<Document> self(this);
+    auto done = [self](std::shared_ptr<DiscBurn> burn) {
+        if (!self) return;
+        self->bAsking = false;
+        if (!burn) {
+            self->bBurning = false;
+            return;
+        }
+        QMetaObject::invokeMethod(
+            self, [self, burn] { if (self) self->continueBurn(burn); }, Qt::QueuedConnection);
+    };
+    if (parts.burnSetup) {
+        parts.burnSetup(window, std::move(done));
+    } else {
+        done(nullptr); // no burners without the application
+    }
 }
 
 void Document::onBurnISO() {
@@ -487,8 +516,121 @@ void Document::onBurnISO() {
         return;
     }
     parts.maker->setIsoBurnFile(path);
-    QMetaObject::invokeMethod(
-        this, [this] { emit continueBurnWanted(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { continueBurn(nullptr); }, Qt::QueuedConnection);
+}
+
+bool Document::capacityWarningDue(bool singleLayer, qint64 freeBlocks, double capacity) {
+    if (!singleLayer && freeBlocks <= kDualLayerBlocks) return true;
+    return capacity > 1.0;
+}
+
+std::optional<Document::Warning> Document::freeSpaceWarning(quint64 estimate, quint64 freeBytes,
+                                                            double seconds) {
+    constexpr quint64 kGiB = quint64(1) << 30;
+    const quint64 doubled = estimate * 2; // wraps as unsigned arithmetic does
+    if (doubled <= freeBytes) return std::nullopt;
+    const quint64 needed = std::max<quint64>(1, doubled / kGiB + (doubled % kGiB ? 1 : 0));
+    if (needed > quint64(std::numeric_limits<qint32>::max()))
+        return Warning{kVideoSizeError, QString::asprintf(kVideoSizeText, seconds)};
+    const quint64 freeGiB = freeBytes / kGiB + (freeBytes % kGiB ? 1 : 0);
+    return Warning{kFreeDiskSpace, QString::asprintf(kFreeDiskSpaceText, int(freeGiB), int(needed))};
+}
+
+bool Document::goOnDespite(const Warning& warning) {
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Modal;
+    request.window = window;
+    request.message = warning.message;
+    request.informativeText = warning.text;
+    request.buttons = {kCancelButton, kContinueBurnButton};
+    if (DialogService::shared().runModal(request).button == 1) return true;
+    endBurn();
+    return false;
+}
+
+void Document::continueBurn(std::shared_ptr<DiscBurn> burn) {
+    if (!canStartBurn(true)) {
+        showErrorWithMessage(kOneBurnText);
+        return;
+    }
+    if (parts.app) parts.app->testReview();
+    if (burn) {
+        parts.maker->setIsoBurnFile(QString());
+        const qint64 blocks = AppDelegate::getDVDSize(burn->device);
+        if (capacityWarningDue(parts.maker->isSingleLayer(), blocks, parts.maker->getCapacity()) &&
+            !goOnDespite({kCapacityWarning, kCapacityWarningText}))
+            return;
+    }
+    const quint64 freeBytes =
+        parts.freeBytes ? parts.freeBytes() : quint64(QStorageInfo(QDir::tempPath()).bytesAvailable());
+    const std::optional<Warning> space =
+        freeSpaceWarning(parts.maker->sizeEstimate(), freeBytes, parts.maker->totalLengthSeconds());
+    if (space && !goOnDespite(*space)) return;
+
+    showViewStatus(true);
+    viewStatus->showProgressMessage(kInitialisingText, 0.0);
+    parts.maker->setFullBurn(true);
+    parts.maker->startMakeDVD(std::move(burn));
+    progressTimer->start();
+}
+
+void Document::checkProgress() {
+    if (parts.maker->isFinished()) {
+        progressTimer->stop();
+        return;
+    }
+    double progress = 0.0;
+    const QString stage = parts.maker->getStageAndProgress(&progress);
+    viewStatus->showProgressMessage(stage, progress);
+}
+
+void Document::showViewStatus(bool show) {
+    if (show) {
+        bDisabled = true;
+        if (parts.browser) parts.browser->setEnabled(false);
+        if (parts.canvas) parts.canvas->setEnabled(false);
+        viewStatus->setDone(false);
+        if (statusHost) statusHost(viewStatus);
+    } else {
+        endBurn();
+        bDisabled = false;
+        if (parts.browser) parts.browser->setEnabled(true);
+        if (parts.canvas) parts.canvas->setEnabled(true);
+        if (statusHost) statusHost(nullptr);
+    }
+    updateButtons();
+}
+
+void Document::onCancel() {
+    bCancelled = true;
+    parts.maker->cancel();
+}
+
+void Document::onDone() {
+    showViewStatus(false);
+}
+
+void Document::onDVDFinished(const Notification& n) {
+    progressTimer->stop();
+    viewStatus->setDone(true);
+    // The lock goes back at once; the document stays busy until Done.
+    if (parts.app) parts.app->endBurn(this);
+    if (bCancelled) {
+        viewStatus->hideProgress();
+        showViewStatus(false);
+        return;
+    }
+    if (const std::optional<Error> error = errorOf(n.userInfo)) {
+        viewStatus->hideProgress();
+        showViewStatus(false);
+        if (error->domain == kCapacityDomain)
+            showErrorWithMessage(kWillNotFitText);
+        else
+            showError(*error);
+        return;
+    }
+    const QString iso = n.userInfo.value(notifications::kIsoKey).toString();
+    if (!iso.isEmpty() && parts.app) parts.app->workspace().revealFile(iso);
 }
 
 bool Document::canClose() {

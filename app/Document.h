@@ -7,11 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAction>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QUrl>
 
@@ -21,8 +24,10 @@
 #include "DocumentPreview.h"
 #include "Error.h"
 #include "NotificationCenter.h"
+#include "StatusBar.h"
 
 class AppDelegate;
+struct DiscBurn;
 class MenuTemplateMulti;
 class OptionBarView;
 class Settings;
@@ -64,8 +69,33 @@ public:
     static constexpr char kDoNotAskText[] = "Do not ask again";
     static constexpr char kIsoPanelTitle[] = "Choose ISO Location";
     static constexpr char kIsoSuffix[] = "iso";
+    static constexpr char kContinueBurnButton[] = "Continue Burn";
+    static constexpr char kCapacityWarning[] = "DVD Capacity Warning";
+    static constexpr char kCapacityWarningText[] = "Your current content appears to be too large for the DVD provided.";
+    static constexpr char kVideoSizeError[] = "Video Size Error";
+    static constexpr char kVideoSizeText[] = "Video appears to be %lf seconds long.";
+    static constexpr char kFreeDiskSpace[] = "Free Disk Space";
+    static constexpr char kFreeDiskSpaceText[] =
+        "You have less than %iGb of disk space remaining. We recommend you have at least %iGb before burning.";
+    static constexpr char kInitialisingText[] = "Initialising";
+    static constexpr char kCapacityDomain[] = "CAPACITY";
+    static constexpr char kWillNotFitText[] =
+        "Sorry, the content will not fit on the DVD provided.\n\nYour DVD has not been burned.";
+    // A dual-layer project needs more than this many free blocks on the disc.
+    static constexpr qint64 kDualLayerBlocks = 4000000;
+    static constexpr int kProgressInterval = 200; // ms
 
     using SoundFactory = std::function<std::unique_ptr<SoundtrackPlayer>(const QString& name)>;
+    // Sets a disc burn up over `window` and answers once: the drive and choices, or null.
+    using BurnSetup =
+        std::function<void(QWidget* window, std::function<void(std::shared_ptr<DiscBurn>)> done)>;
+
+    // A warning that lets the user go on: its message and informative text.
+    struct Warning {
+        QString message;
+        QString text;
+        bool operator==(const Warning&) const = default;
+    };
 
     // The parts the document talks to. The maker and the preview controller are owned; the
     // views belong to the window (or to a test) and must outlive the document.
@@ -80,6 +110,9 @@ public:
         NotificationCenter* center = nullptr; // the default center when null
         AppDelegate* app = nullptr;           // the burn lock and the burners; no burns without it
         Settings* settings = nullptr;         // the standard settings when null
+        BurnSetup burnSetup;                  // the program's burn-setup dialog when empty
+        // Free bytes of the volume that holds the temporary folder (asked of the system when empty).
+        std::function<quint64()> freeBytes;
     };
 
     explicit Document(Parts parts, QObject* parent = nullptr);
@@ -142,10 +175,25 @@ public:
     void onBurnDVD();
     bool isAsking() const { return bAsking; }
 
+    // The production starts: to the disc of `burn`, or an image only when null.
+    void continueBurn(std::shared_ptr<DiscBurn> burn);
+    // Whether the disc's capacity warning is due before a disc burn.
+    static bool capacityWarningDue(bool singleLayer, qint64 freeBlocks, double capacity);
+    // The free-space warning before any burn, when twice the estimate exceeds the free bytes.
+    static std::optional<Warning> freeSpaceWarning(quint64 estimate, quint64 freeBytes, double seconds);
+    // YES: the status bar lies over the window and the authoring controls are off; NO: the lock
+    // is freed, the controls are back and the bar is gone.
+    void showViewStatus(bool show);
+    void checkProgress();
+    void onCancel();
+    void onDone();
+    bool isDisabled() const { return bDisabled; }
+    StatusBar& statusBar() { return *viewStatus; }
+    // Places the status bar over the window (null: removes it).
+    void setStatusHost(std::function<void(QWidget* bar)> host) { statusHost = std::move(host); }
+
     // Whether the window may close now; while burning, says why not.
     bool canClose();
-    // The status bar lies over the window (a burn is under way): burn and preview stay off.
-    void setStatusBarShown(bool shown);
     QAction* burnAction() const { return btnBurn; }
     QAction* previewAction() const { return btnPreview; }
 
@@ -160,10 +208,6 @@ signals:
     // disc).
     void capacityWarningWanted();
     void soundChanged(const QUrl& url);
-    // The disc burn is to be set up (the burn-setup dialog).
-    void burnSetupWanted();
-    // The production is to start: with a burner (false: an image only).
-    void continueBurnWanted(bool withBurner);
 
 private:
     void observe();
@@ -176,6 +220,9 @@ private:
     void onThumbFinished(const Notification& n);
     void capacityClicked(const Notification& n);
     void volumeChanged(const Notification& n);
+    void onDVDFinished(const Notification& n);
+    // Runs a warning that lets the user go on; false when cancelled (the lock is then freed).
+    bool goOnDespite(const Warning& warning);
     // The theme list takes the project's theme (announcing it), then the document takes the
     // list's choice; a project without a theme so gets the first one, unedited.
     void setUpTheme();
@@ -200,9 +247,12 @@ private:
     bool bBurning = false;
     bool bCancelled = false;
     bool bAsking = false; // a burn question is up
+    bool bDisabled = false;
     QWidget* window = nullptr;
+    std::function<void(QWidget*)> statusHost;
+    QPointer<StatusBar> viewStatus;
+    QTimer* progressTimer = nullptr;
     QString path;
-    bool bStatusBarShown = false;
     bool edited = false;
     double oldCapacity = 0.0;
     int oldLayers = 0;

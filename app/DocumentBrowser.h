@@ -12,4 +12,6 @@ public:
     virtual const void* notificationSender() const = 0;
     // The selected items, each made into a file URL, in selection order.
     virtual QList<QUrl> selectedURLs() const = 0;
+    // Off while a burn runs.
+    virtual void setEnabled(bool enabled) = 0;
 };

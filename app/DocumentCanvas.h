@@ -34,4 +34,6 @@ public:
     virtual void removeOverlay() = 0;
     // The page changed (theme, titles): the tiles go to their new places and the view redraws.
     virtual void resetFrames() = 0;
+    // Off while a burn runs.
+    virtual void setEnabled(bool enabled) = 0;
 };

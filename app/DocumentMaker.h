@@ -6,9 +6,11 @@
 #include <memory>
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QUrl>
 
+struct DiscBurn;
 class DVDProject;
 class MenuTemplateMulti;
 
@@ -33,4 +35,16 @@ public:
     virtual double getMovieRatio(int index) const = 0;
     virtual bool isSingleLayer() const = 0;
     virtual double getCapacity() const = 0;
+    // Bytes the content needs, and the length of all its movies.
+    virtual quint64 sizeEstimate() const = 0;
+    virtual double totalLengthSeconds() const = 0;
+
+    // ---- The production ----
+    virtual void setFullBurn(bool fullBurn) = 0;
+    // Starts the production (to `burn`'s drive, or an image only when null); it ends with
+    // "FinishedMakeDVD" from the notification sender.
+    virtual void startMakeDVD(std::shared_ptr<DiscBurn> burn) = 0;
+    virtual QString getStageAndProgress(double* progress) const = 0;
+    virtual bool isFinished() const = 0;
+    virtual void cancel() = 0;
 };

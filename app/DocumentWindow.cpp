@@ -57,6 +57,7 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
         parts.app = app->appDelegate();
     doc = std::make_unique<Document>(std::move(parts));
     doc->setWindow(this);
+    doc->setStatusHost([this](QWidget* bar) { setStatusBarWidget(bar); });
     connect(doc->burnAction(), &QAction::triggered, doc.get(), &Document::onBurn);
     doc->updateButtons();
 
@@ -95,7 +96,6 @@ void DocumentWindow::setStatusBarWidget(QWidget* bar) {
         if (child != bar) child->setParent(nullptr);
     if (!bar) {
         slot->hide();
-        doc->setStatusBarShown(false);
         return;
     }
     bar->setParent(slot);
@@ -106,7 +106,6 @@ void DocumentWindow::setStatusBarWidget(QWidget* bar) {
     placeStatusSlot();
     slot->show();
     slot->raise();
-    doc->setStatusBarShown(true);
 }
 
 void DocumentWindow::placeStatusSlot() {

@@ -13,6 +13,7 @@ public:
     // The panel posts with itself, as a QWidget, as the sender.
     const void* notificationSender() const override { return static_cast<const QWidget*>(view); }
     QList<QUrl> selectedURLs() const override;
+    void setEnabled(bool enabled) override { view->setEnabled(enabled); }
 
 private:
     MediaBrowserView* view;

@@ -64,6 +64,18 @@ TEST(AppDelegate, BurnLock) {
     EXPECT_FALSE(delegate.canStartBurn(false));
     delegate.endBurn();
     EXPECT_TRUE(delegate.canStartBurn(true));
+    delegate.endBurn();
+
+    // Only the holder frees the lock.
+    int first = 0, second = 0;
+    ASSERT_TRUE(delegate.canStartBurn(true, &first));
+    delegate.endBurn(&second);
+    EXPECT_TRUE(delegate.isBurnLockHeld()) << "another document's end leaves it held";
+    delegate.endBurn(&first);
+    EXPECT_FALSE(delegate.isBurnLockHeld());
+    ASSERT_TRUE(delegate.canStartBurn(true, &second));
+    delegate.endBurn(&first);
+    EXPECT_FALSE(delegate.canStartBurn(false)) << "a late end of the first burn frees nothing";
 }
 
 TEST(AppDelegate, FoldersLiveInTheSupportFolder) {

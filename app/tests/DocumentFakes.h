@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "DVDMovie.h"
+#include "DiscBurn.h"
 #include "DVDProject.h"
 #include "DialogService.h"
 #include "DocumentBrowser.h"
@@ -58,6 +59,27 @@ public:
     double getMovieRatio(int) const override { return ratio; }
     bool isSingleLayer() const override { return single; }
     double getCapacity() const override { return capacity; }
+    quint64 sizeEstimate() const override { return estimate; }
+    double totalLengthSeconds() const override { return seconds; }
+    void setFullBurn(bool fullBurn_) override { fullBurn = fullBurn_; }
+    void startMakeDVD(std::shared_ptr<DiscBurn> burn_) override {
+        burn = std::move(burn_);
+        calls << QString("start %1").arg(burn ? "disc" : "image");
+        finished = false;
+    }
+    QString getStageAndProgress(double* progress_) const override {
+        *progress_ = progress;
+        return stage;
+    }
+    bool isFinished() const override { return finished; }
+    void cancel() override { calls << "cancel"; }
+    quint64 estimate = 0;
+    double seconds = 0.0;
+    bool fullBurn = false;
+    std::shared_ptr<DiscBurn> burn;
+    QString stage;
+    double progress = 0.0;
+    bool finished = true;
 
     QStringList paths() const {
         QStringList list;
@@ -102,6 +124,8 @@ public:
     }
     void removeOverlay() override { overlay = false; }
     void resetFrames() override { ++layouts; }
+    void setEnabled(bool enabled_) override { enabled = enabled_; }
+    bool enabled = true;
     std::vector<Tile> tiles;
     bool overlay = true;
     int layouts = 0;
@@ -127,6 +151,8 @@ public:
     const void* notificationSender() const override { return this; }
     QList<QUrl> selectedURLs() const override { return selected; }
     QList<QUrl> selected;
+    void setEnabled(bool enabled_) override { enabled = enabled_; }
+    bool enabled = true;
 };
 
 // A sound that records what was done to it.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +16,11 @@
 #include "DVDProject.h"
 #include "Document.h"
 #include "DocumentFakes.h"
+#include "../../Common/tests/FakeBurnerService.h"
+#include "../../Common/tests/FakeWorkspace.h"
+#include "AppDelegate.h"
+#include "DiscBurn.h"
+#include "StatusBar.h"
 #include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
@@ -240,7 +247,7 @@ TEST_F(DocumentTest, ThumbnailResultsDecideBurnAndPreview) {
     post(kRemoveMovie, &canvas, {{kIndexKey, 1}});
     post(kRemoveMovie, &canvas, {{kIndexKey, 0}});
     EXPECT_TRUE(document->burnAction()->isEnabled());
-    document->setStatusBarShown(true);
+    document->showViewStatus(true);
     EXPECT_FALSE(document->burnAction()->isEnabled());
     EXPECT_FALSE(document->previewAction()->isEnabled());
 }
@@ -445,7 +452,9 @@ class DocumentBurnTest : public DocumentTest {
 protected:
     void SetUp() override {
         test::application();
-        app = std::make_unique<AppDelegate>(std::make_shared<test::FakeBurnerService>());
+        burners = std::make_shared<test::FakeBurnerService>();
+        workspace = std::make_shared<test::FakeWorkspace>();
+        app = std::make_unique<AppDelegate>(burners, nullptr, nullptr, workspace);
         DocumentTest::SetUp();
         Settings::standardSettings().setBool(true, Document::kPromptCreateIsoKey);
     }
@@ -460,6 +469,11 @@ protected:
         parts.canvas = &canvas2;
         parts.app = app.get();
         parts.sounds = [](const QString&) { return nullptr; };
+        parts.burnSetup = [this](QWidget*, std::function<void(std::shared_ptr<DiscBurn>)> done) {
+            ++setups;
+            setupDone = std::move(done);
+        };
+        parts.freeBytes = [this] { return freeBytes; };
         auto doc = std::make_unique<Document>(std::move(parts));
         doc->addFiles(files({"a.mp4"}), -1);
         NotificationCenter::defaultCenter().post(
@@ -467,7 +481,25 @@ protected:
         return doc;
     }
 
+    // A disc burn to a drive whose medium has `blocks` free.
+    std::shared_ptr<DiscBurn> discBurn(qint64 blocks) {
+        burners->setDrives({test::FakeBurnerService::drive("stdio:/dev/null")});
+        burners->setMedium("stdio:/dev/null", MediaStatus{blocks, {1385}});
+        auto burn = std::make_shared<DiscBurn>();
+        burn->device = burners->scanDrives().at(0);
+        return burn;
+    }
+    void finish(const QVariantMap& info) {
+        burnMaker->finished = true;
+        NotificationCenter::defaultCenter().post(kFinishedMakeDVD, burnMaker, info);
+    }
+
+    std::shared_ptr<test::FakeBurnerService> burners;
+    std::shared_ptr<test::FakeWorkspace> workspace;
     std::unique_ptr<AppDelegate> app;
+    int setups = 0;
+    std::function<void(std::shared_ptr<DiscBurn>)> setupDone;
+    quint64 freeBytes = quint64(1) << 40;
     test::FakeCanvas canvas2;
     test::FakeDocumentMaker* burnMaker = nullptr;
 };
@@ -487,8 +519,7 @@ TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
     } paths;
     std::unique_ptr<Document> doc = burnable();
     burnMaker->project().setTitle(QString("Summer/Winter"));
-    bool continued = false;
-    QObject::connect(doc.get(), &Document::continueBurnWanted, [&](bool burner) { continued = !burner; });
+    auto continued = [&] { return burnMaker->calls.contains("start image"); };
 
     doc->onBurn();
     ASSERT_EQ(paths.requests.size(), 1u);
@@ -511,21 +542,19 @@ TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
     doc->onBurn();
     paths.chosenPath = QString("/tmp/out.iso");
     paths.answer(DialogAnswer{0, false});
-    ASSERT_TRUE(test::processEventsUntil([&] { return continued; }, 5000));
+    ASSERT_TRUE(test::processEventsUntil(continued, 5000));
     EXPECT_EQ(burnMaker->isoBurnFile, "/tmp/out.iso");
     EXPECT_EQ(paths.proposed, "Summer-Winter");
 
     // A ticked box turns the question off, whatever the button; the next burn goes to set-up.
-    bool setup = false;
-    QObject::connect(doc.get(), &Document::burnSetupWanted, [&] { setup = true; });
-    doc->endBurn();
+    doc->onDone();
     doc->onBurn();
     paths.answer(DialogAnswer{1, true});
     EXPECT_FALSE(Settings::standardSettings().boolForKey(Document::kPromptCreateIsoKey));
     const size_t asked = paths.requests.size();
     doc->onBurn();
     EXPECT_EQ(paths.requests.size(), asked);
-    EXPECT_TRUE(setup);
+    EXPECT_EQ(setups, 1);
 }
 
 TEST_F(DocumentBurnTest, AnotherDocumentsBurnRefusesTheButton) {
@@ -536,6 +565,183 @@ TEST_F(DocumentBurnTest, AnotherDocumentsBurnRefusesTheButton) {
     EXPECT_EQ(alerts.requests[0].informativeText, "Sorry, you may only burn one DVD at a time.");
     EXPECT_FALSE(doc->isBurning());
     app->endBurn();
+}
+
+TEST(DocumentBurnRules, CapacityAndFreeSpaceWarnings) {
+    struct Due {
+        bool single;
+        qint64 blocks;
+        double capacity;
+        bool due;
+    };
+    for (const Due& c : {Due{false, 4000000, 0.9, true}, Due{false, 4000001, 0.9, false},
+                         Due{false, 4000001, 1.01, true}, Due{true, 100, 1.0, false}, Due{true, 100, 1.2, true}})
+        EXPECT_EQ(Document::capacityWarningDue(c.single, c.blocks, c.capacity), c.due)
+            << c.single << " " << c.blocks << " " << c.capacity;
+
+    constexpr quint64 kGiB = quint64(1) << 30;
+    using W = std::optional<Document::Warning>;
+    EXPECT_EQ(Document::freeSpaceWarning(3 * kGiB, 5 * kGiB + kGiB / 2, 10.0),
+              W(Document::Warning{"Free Disk Space", "You have less than 6Gb of disk space remaining. We "
+                                                     "recommend you have at least 6Gb before burning."}));
+    EXPECT_EQ(Document::freeSpaceWarning(0, 0, 10.0), std::nullopt) << "no estimate, no warning";
+    EXPECT_EQ(Document::freeSpaceWarning(3 * kGiB, 6 * kGiB, 10.0), std::nullopt) << "exactly enough";
+    EXPECT_EQ(Document::freeSpaceWarning(1, 0, 1.0)->text,
+              "You have less than 0Gb of disk space remaining. We recommend you have at least 1Gb before burning.");
+    // An estimate from an absurd length needs more gigabytes than an int holds.
+    const W absurd = Document::freeSpaceWarning(quint64(1) << 62, kGiB, -5.5);
+    ASSERT_TRUE(absurd);
+    EXPECT_EQ(absurd->message, "Video Size Error");
+    EXPECT_EQ(absurd->text, "Video appears to be -5.500000 seconds long.");
+}
+
+TEST_F(DocumentBurnTest, WarningsCancelToIdleOrGoOnToTheProduction) {
+    std::unique_ptr<Document> doc = burnable();
+    burnMaker->single = false; // two layers
+    burnMaker->capacity = 0.6;
+
+    // A disc with exactly 4000000 free blocks is too small for two layers: "Cancel" ends it.
+    alerts.modalAnswer = DialogAnswer{0, false};
+    doc->continueBurn(discBurn(4000000));
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].kind, DialogRequest::Kind::Modal);
+    EXPECT_EQ(alerts.requests[0].message, "DVD Capacity Warning");
+    EXPECT_EQ(alerts.requests[0].informativeText,
+              "Your current content appears to be too large for the DVD provided.");
+    EXPECT_EQ(alerts.requests[0].buttons, (QStringList{"Cancel", "Continue Burn"}));
+    EXPECT_FALSE(doc->isBurning());
+    EXPECT_TRUE(app->canStartBurn(false)) << "the lock is free again";
+    EXPECT_FALSE(burnMaker->calls.contains("start disc"));
+
+    // One block more: no capacity warning; the free-space warning still can come, and Cancel ends it.
+    freeBytes = quint64(1) << 30;
+    burnMaker->estimate = quint64(1) << 30;
+    burnMaker->isoBurnFile = "/tmp/old.iso";
+    doc->continueBurn(discBurn(4000001));
+    ASSERT_EQ(alerts.requests.size(), 2u);
+    EXPECT_EQ(alerts.requests[1].message, "Free Disk Space");
+    EXPECT_EQ(burnMaker->isoBurnFile, "") << "a disc burn makes its image in the scratch folder";
+    EXPECT_TRUE(app->canStartBurn(false));
+
+    // "Continue Burn": the production starts with the drive, the status bar over the window.
+    alerts.modalAnswer = DialogAnswer{1, false};
+    doc->continueBurn(discBurn(4000001));
+    EXPECT_TRUE(burnMaker->calls.contains("start disc"));
+    EXPECT_TRUE(burnMaker->fullBurn);
+    EXPECT_TRUE(doc->isBurning());
+    EXPECT_TRUE(doc->isDisabled());
+    EXPECT_FALSE(app->canStartBurn(false)) << "the lock is held while the production runs";
+    EXPECT_EQ(doc->statusBar().message(), "Initialising");
+    EXPECT_FALSE(canvas2.enabled);
+    EXPECT_FALSE(doc->burnAction()->isEnabled());
+    EXPECT_FALSE(doc->previewAction()->isEnabled());
+}
+
+TEST_F(DocumentBurnTest, TheRunningProductionIsPolledAndEndsByCancelOrError) {
+    struct Case {
+        bool cancel;
+        QVariantMap info;
+        QString shown; // the alert's text, empty for none
+    };
+    const std::vector<Case> cases{
+        {true, {}, ""},
+        {false, {{kErrorKey, QVariant::fromValue(Error::withReason("CAPACITY", "small"))}},
+         "Sorry, the content will not fit on the DVD provided.\n\nYour DVD has not been burned."},
+        {false, {{kErrorKey, QVariant::fromValue(Error::withReason("DVD", "The burner failed."))}},
+         "The burner failed."},
+    };
+    for (const Case& c : cases) {
+        alerts.requests.clear();
+        std::unique_ptr<Document> doc = burnable();
+        doc->continueBurn(nullptr);
+        ASSERT_TRUE(doc->isDisabled());
+        // The timer shows the maker's stage until it has finished.
+        burnMaker->stage = "Encoding Titles";
+        burnMaker->progress = 0.25;
+        ASSERT_TRUE(test::processEventsUntil([&] { return doc->statusBar().message() == "Encoding Titles"; }, 5000));
+        EXPECT_EQ(doc->statusBar().progressBar()->value(), 25);
+        if (c.cancel) {
+            doc->statusBar().cancelButton()->click();
+            EXPECT_TRUE(burnMaker->calls.contains("cancel"));
+        }
+        finish(c.info);
+        EXPECT_FALSE(doc->isDisabled()) << c.shown.toStdString();
+        EXPECT_FALSE(doc->isBurning());
+        EXPECT_TRUE(app->canStartBurn(false));
+        EXPECT_TRUE(canvas2.enabled);
+        EXPECT_TRUE(doc->burnAction()->isEnabled());
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(alerts.requests.empty());
+        } else {
+            ASSERT_EQ(alerts.requests.size(), 1u);
+            EXPECT_EQ(alerts.requests[0].informativeText, c.shown);
+        }
+        EXPECT_TRUE(workspace->revealed.isEmpty());
+    }
+}
+
+TEST_F(DocumentBurnTest, ASuccessKeepsTheBarUntilDoneAndFreesOnlyItsOwnLock) {
+    std::unique_ptr<Document> first = burnable();
+    test::FakeDocumentMaker* firstMaker = burnMaker;
+    first->continueBurn(nullptr);
+    finish({{kIsoKey, "/tmp/disc.iso"}});
+    EXPECT_EQ(workspace->revealed, QStringList{"/tmp/disc.iso"});
+    EXPECT_TRUE(first->statusBar().isShowingDone());
+    EXPECT_TRUE(first->isDisabled()) << "the bar stays until Done";
+    EXPECT_FALSE(first->canClose());
+    EXPECT_TRUE(app->canStartBurn(false)) << "the application lock is free at once";
+
+    // Another document burns meanwhile; the first one's Done must not free that burn's lock.
+    std::unique_ptr<Document> second = burnable();
+    second->continueBurn(nullptr);
+    ASSERT_TRUE(second->isDisabled());
+    first->statusBar().doneButton()->click();
+    EXPECT_FALSE(first->isDisabled());
+    EXPECT_TRUE(first->canClose());
+    EXPECT_FALSE(app->canStartBurn(false)) << "still held by the second document";
+    // A third burn is refused at the start.
+    first->continueBurn(nullptr);
+    EXPECT_EQ(alerts.requests.back().informativeText, "Sorry, you may only burn one DVD at a time.");
+    EXPECT_FALSE(firstMaker->calls.contains("start image") && firstMaker->calls.count("start image") > 1);
+    finish({});
+    second->onDone();
+    EXPECT_TRUE(app->canStartBurn(false));
+}
+
+TEST_F(DocumentBurnTest, TwoDocumentsMayAskButOnlyTheFirstToStartBurns) {
+    Settings::standardSettings().setBool(false, Document::kPromptCreateIsoKey);
+    std::unique_ptr<Document> first = burnable();
+    std::unique_ptr<Document> second = burnable();
+    first->onBurn();
+    auto firstDone = setupDone;
+    second->onBurn();
+    auto secondDone = setupDone;
+    EXPECT_EQ(setups, 2) << "both are asking; the lock is only tested";
+    EXPECT_TRUE(first->isBurning());
+    EXPECT_TRUE(second->isBurning());
+    EXPECT_FALSE(first->canClose());
+
+    // The second answers OK first and starts; the first's OK is refused at the start.
+    test::FakeDocumentMaker* secondMaker = burnMaker;
+    secondDone(discBurn(5000000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return second->isDisabled(); }, 5000));
+    EXPECT_TRUE(secondMaker->calls.contains("start disc"));
+    EXPECT_NE(secondMaker->burn, nullptr);
+    firstDone(discBurn(5000000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !alerts.requests.empty(); }, 5000));
+    EXPECT_EQ(alerts.requests.back().informativeText, "Sorry, you may only burn one DVD at a time.");
+    EXPECT_FALSE(first->isBurning());
+    EXPECT_FALSE(first->isDisabled());
+    EXPECT_FALSE(app->canStartBurn(false)) << "the second still holds the lock";
+    finish({});
+    second->onDone();
+
+    // The set-up dialog cancelled: back to idle, nothing started.
+    first->onBurn();
+    setupDone(nullptr);
+    EXPECT_FALSE(first->isBurning());
+    EXPECT_TRUE(first->canClose());
+    EXPECT_TRUE(app->canStartBurn(false));
 }
 
 TEST_F(DocumentTest, ThemesFollowTheListAndOnlyANewChoiceMarksTheDocumentEdited) {

@@ -2,6 +2,7 @@
 // edited or burning document, and the controller's new and open.
 #include <gtest/gtest.h>
 
+#include <QTreeView>
 #include <QFile>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -37,18 +38,22 @@ TEST(DocumentWindowTest, WindowHoldsCanvasBrowserOptionBarToolbarAndAStatusSlot)
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_TRUE(window->windowTitle().contains("[*]"));
 
-    // The status bar lies over the bottom, full width, kept there on resize; burn stays off.
-    auto* bar = new QWidget;
-    bar->setFixedHeight(40);
-    window->setStatusBarWidget(bar);
+    // The burn's status bar lies over the bottom, full width, kept there on resize; burn stays off.
+    window->document().showViewStatus(true);
     window->resize(900, 600);
     QCoreApplication::processEvents();
     const QWidget* content = window->centralWidget();
+    const int height = window->statusSlot().height();
     EXPECT_TRUE(window->statusSlot().isVisible());
-    EXPECT_EQ(window->statusSlot().geometry(), QRect(0, content->height() - 40, content->width(), 40));
+    EXPECT_TRUE(window->document().statusBar().isVisible());
+    EXPECT_EQ(window->statusSlot().geometry(), QRect(0, content->height() - height, content->width(), height));
     EXPECT_FALSE(window->document().burnAction()->isEnabled());
-    window->setStatusBarWidget(nullptr);
+    EXPECT_FALSE(window->canvas().bEnabled());
+    EXPECT_FALSE(window->browserPane().findChild<QTreeView*>()->isEnabled());
+    window->document().onDone();
     EXPECT_FALSE(window->statusSlot().isVisible());
+    EXPECT_TRUE(window->canvas().bEnabled());
+    EXPECT_TRUE(window->browserPane().findChild<QTreeView*>()->isEnabled());
 
     window->document().markEdited();
     EXPECT_TRUE(window->isWindowModified());
