@@ -1,7 +1,10 @@
 #include "DialogService.h"
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,6 +50,22 @@ void DialogService::begin(const DialogRequest& request, Done done) {
                 QCoreApplication::instance(), [done, answer] { done(answer); }, Qt::QueuedConnection);
     });
     box->show();
+}
+
+void DialogService::beginDialog(QDialog* dialog, std::function<void(int result)> done) {
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, done = std::move(done)](int result) {
+        if (*answered) return;
+        *answered = true;
+        // The continuation runs once the dialog has gone.
+        if (done)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [done, result] { done(result); }, Qt::QueuedConnection);
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, answer);
+    QObject::connect(dialog, &QObject::destroyed, QCoreApplication::instance(),
+                     [answer] { answer(QDialog::Rejected); });
+    dialog->open();
 }
 
 DialogAnswer DialogService::runModal(const DialogRequest& request) {

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QDialog;
+
 struct DialogRequest {
     enum class Kind {
         FreeStanding, // a panel of its own, nothing waits for it
@@ -41,6 +43,11 @@ public:
     virtual void begin(const DialogRequest& request, Done done);
     // Shows an application-modal alert and answers when it closes.
     virtual DialogAnswer runModal(const DialogRequest& request);
+    // Shows a dialog of the caller's own making window-modally on its parent (QDialog::open) and
+    // returns at once; `done` (may be empty) runs once on the main thread after the dialog has
+    // closed, with its result (QDialog::Rejected when it is destroyed unclosed). The dialog stays the
+    // caller's to delete.
+    virtual void beginDialog(QDialog* dialog, std::function<void(int result)> done);
 
     // A save panel, window-modal on `window`; the chosen path (with `suffix` added when missing), or
     // empty when cancelled.

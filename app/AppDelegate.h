@@ -61,6 +61,8 @@ public:
     // The burners announced so far, in the order they appeared.
     const QList<BurnerDevice>& devices() const { return devices_; }
     BurnerMonitor& burnerMonitor() { return monitor; }
+    // The center the burner monitor posts on.
+    NotificationCenter& notificationCenter() const { return center; }
 
     void deviceAppeared(const Notification& notification);
     void deviceDisappeared(const Notification& notification);

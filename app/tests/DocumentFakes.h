@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 #include "DVDMovie.h"
@@ -192,10 +194,23 @@ public:
         pending.back() = {};
         if (done) done(answer);
     }
+    // Dialogs are kept, not shown: a test sets their widgets, then answers with a result.
+    void beginDialog(QDialog* dialog, std::function<void(int result)> done) override {
+        dialogs.push_back(dialog);
+        pendingDialogs.push_back(std::move(done));
+    }
+    // Answers the last open dialog (QDialog::Accepted or QDialog::Rejected).
+    void answerDialog(int result) {
+        std::function<void(int)> done = std::move(pendingDialogs.back());
+        pendingDialogs.back() = {};
+        if (done) done(result);
+    }
 
     std::vector<DialogRequest> requests;
     std::vector<Done> pending;
     DialogAnswer modalAnswer;
+    std::vector<QPointer<QDialog>> dialogs;
+    std::vector<std::function<void(int)>> pendingDialogs;
 };
 
 } // namespace test
