@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "AppDelegate.h"
+#include "BurnSetupDialog.h"
 #include "DiscBurn.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
@@ -502,6 +503,8 @@ void Document::onBurnDVD() {
     };
     if (parts.burnSetup) {
         parts.burnSetup(window, std::move(done));
+    } else if (parts.app) {
+        BurnSetupDialog::begin(window, *parts.app, std::move(done));
     } else {
         done(nullptr); // no burners without the application
     }

@@ -19,6 +19,7 @@
 #include "../../Common/tests/FakeBurnerService.h"
 #include "../../Common/tests/FakeWorkspace.h"
 #include "AppDelegate.h"
+#include "BurnSetupDialog.h"
 #include "DiscBurn.h"
 #include "StatusBar.h"
 #include "MenuTemplateMulti.h"
@@ -460,7 +461,7 @@ protected:
     }
     void TearDown() override { Settings::standardSettings().setBool(true, Document::kPromptCreateIsoKey); }
     // A document that can burn, with its own window for the sheets.
-    std::unique_ptr<Document> burnable() {
+    std::unique_ptr<Document> burnable(bool realSetup = false) {
         Document::Parts parts;
         auto owned = std::make_unique<test::FakeDocumentMaker>();
         burnMaker = owned.get();
@@ -469,10 +470,11 @@ protected:
         parts.canvas = &canvas2;
         parts.app = app.get();
         parts.sounds = [](const QString&) { return nullptr; };
-        parts.burnSetup = [this](QWidget*, std::function<void(std::shared_ptr<DiscBurn>)> done) {
-            ++setups;
-            setupDone = std::move(done);
-        };
+        if (!realSetup)
+            parts.burnSetup = [this](QWidget*, std::function<void(std::shared_ptr<DiscBurn>)> done) {
+                ++setups;
+                setupDone = std::move(done);
+            };
         parts.freeBytes = [this] { return freeBytes; };
         auto doc = std::make_unique<Document>(std::move(parts));
         doc->addFiles(files({"a.mp4"}), -1);
@@ -742,6 +744,38 @@ TEST_F(DocumentBurnTest, TwoDocumentsMayAskButOnlyTheFirstToStartBurns) {
     EXPECT_FALSE(first->isBurning());
     EXPECT_TRUE(first->canClose());
     EXPECT_TRUE(app->canStartBurn(false));
+}
+
+TEST_F(DocumentBurnTest, TheBurnSetupDialogChoosesTheDriveOfTheDiscBurn) {
+    burners->setDrives({test::FakeBurnerService::drive("stdio:/tmp/disc")});
+    burners->setMedium("stdio:/tmp/disc", MediaStatus{2295104, {5540, 11080}});
+    app->applicationWillFinishLaunching(std::chrono::hours(1)); // the first scan only
+    ASSERT_TRUE(test::processEventsUntil([&] { return app->devices().size() == 1; }, 5000));
+    std::unique_ptr<Document> doc = burnable(true);
+    QWidget window;
+    doc->setWindow(&window);
+
+    // A writable disc: no ISO question, the set-up dialog at once. Cancel goes back to idle.
+    doc->onBurn();
+    ASSERT_EQ(alerts.dialogs.size(), 1u);
+    auto* dialog = qobject_cast<BurnSetupDialog*>(alerts.dialogs.back().data());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(doc->canClose()) << "not while the dialog is up";
+    alerts.answerDialog(QDialog::Rejected);
+    EXPECT_FALSE(doc->isBurning());
+    EXPECT_TRUE(doc->canClose());
+
+    // Burn: the production starts with the chosen drive.
+    doc->onBurn();
+    dialog = qobject_cast<BurnSetupDialog*>(alerts.dialogs.back().data());
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->canBurn(); }, 5000));
+    alerts.answerDialog(QDialog::Accepted);
+    ASSERT_TRUE(test::processEventsUntil([&] { return doc->isDisabled(); }, 5000));
+    ASSERT_NE(burnMaker->burn, nullptr);
+    EXPECT_EQ(burnMaker->burn->device.address, "stdio:/tmp/disc");
+    EXPECT_EQ(burnMaker->burn->speed, DiscBurn::kFastest);
+    finish({});
+    doc->onDone();
 }
 
 TEST_F(DocumentTest, ThemesFollowTheListAndOnlyANewChoiceMarksTheDocumentEdited) {
