@@ -12,10 +12,10 @@
 
 #include "AppDelegate.h"
 #include "BurnSetupDialog.h"
-#include "DiscBurn.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
 #include "DialogService.h"
+#include "DiscBurn.h"
 #include "MarlLog.h"
 #include "MarlSoundtrackPlayer.h"
 #include "MenuTemplateMulti.h"
@@ -499,7 +499,11 @@ void Document::onBurnDVD() {
             return;
         }
         QMetaObject::invokeMethod(
-            self, [self, burn] { if (self) self->continueBurn(burn); }, Qt::QueuedConnection);
+            self,
+            [self, burn] {
+                if (self) self->continueBurn(burn);
+            },
+            Qt::QueuedConnection);
     };
     if (parts.burnSetup) {
         parts.burnSetup(window, std::move(done));
@@ -519,7 +523,8 @@ void Document::onBurnISO() {
         return;
     }
     parts.maker->setIsoBurnFile(path);
-    QMetaObject::invokeMethod(this, [this] { continueBurn(nullptr); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { continueBurn(nullptr); }, Qt::QueuedConnection);
 }
 
 bool Document::capacityWarningDue(bool singleLayer, qint64 freeBlocks, double capacity) {

@@ -14,8 +14,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include "DocumentBrowser.h"
@@ -71,12 +71,13 @@ public:
     static constexpr char kIsoSuffix[] = "iso";
     static constexpr char kContinueBurnButton[] = "Continue Burn";
     static constexpr char kCapacityWarning[] = "DVD Capacity Warning";
-    static constexpr char kCapacityWarningText[] = "Your current content appears to be too large for the DVD provided.";
+    static constexpr char kCapacityWarningText[] =
+        "Your current content appears to be too large for the DVD provided.";
     static constexpr char kVideoSizeError[] = "Video Size Error";
     static constexpr char kVideoSizeText[] = "Video appears to be %lf seconds long.";
     static constexpr char kFreeDiskSpace[] = "Free Disk Space";
-    static constexpr char kFreeDiskSpaceText[] =
-        "You have less than %iGb of disk space remaining. We recommend you have at least %iGb before burning.";
+    static constexpr char kFreeDiskSpaceText[] = "You have less than %iGb of disk space remaining. We "
+                                                 "recommend you have at least %iGb before burning.";
     static constexpr char kInitialisingText[] = "Initialising";
     static constexpr char kCapacityDomain[] = "CAPACITY";
     static constexpr char kWillNotFitText[] =

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include <QList>
-#include <QtGlobal>
 #include <QString>
 #include <QUrl>
+#include <QtGlobal>
 
 struct DiscBurn;
 class DVDProject;

@@ -4,28 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../../Common/tests/TestApplication.h"
-#include "CapacityView.h"
-#include "DVDProject.h"
-#include "Document.h"
-#include "DocumentFakes.h"
 #include "../../Common/tests/FakeBurnerService.h"
 #include "../../Common/tests/FakeWorkspace.h"
+#include "../../Common/tests/TestApplication.h"
 #include "AppDelegate.h"
 #include "BurnSetupDialog.h"
+#include "CapacityView.h"
+#include "DVDProject.h"
 #include "DiscBurn.h"
-#include "StatusBar.h"
+#include "Document.h"
+#include "DocumentFakes.h"
 #include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
 #include "SoundView.h"
+#include "StatusBar.h"
 #include "ThemeView.h"
 
 using namespace notifications;
@@ -576,8 +576,9 @@ TEST(DocumentBurnRules, CapacityAndFreeSpaceWarnings) {
         double capacity;
         bool due;
     };
-    for (const Due& c : {Due{false, 4000000, 0.9, true}, Due{false, 4000001, 0.9, false},
-                         Due{false, 4000001, 1.01, true}, Due{true, 100, 1.0, false}, Due{true, 100, 1.2, true}})
+    for (const Due& c :
+         {Due{false, 4000000, 0.9, true}, Due{false, 4000001, 0.9, false}, Due{false, 4000001, 1.01, true},
+          Due{true, 100, 1.0, false}, Due{true, 100, 1.2, true}})
         EXPECT_EQ(Document::capacityWarningDue(c.single, c.blocks, c.capacity), c.due)
             << c.single << " " << c.blocks << " " << c.capacity;
 
@@ -588,8 +589,9 @@ TEST(DocumentBurnRules, CapacityAndFreeSpaceWarnings) {
                                                      "recommend you have at least 6Gb before burning."}));
     EXPECT_EQ(Document::freeSpaceWarning(0, 0, 10.0), std::nullopt) << "no estimate, no warning";
     EXPECT_EQ(Document::freeSpaceWarning(3 * kGiB, 6 * kGiB, 10.0), std::nullopt) << "exactly enough";
-    EXPECT_EQ(Document::freeSpaceWarning(1, 0, 1.0)->text,
-              "You have less than 0Gb of disk space remaining. We recommend you have at least 1Gb before burning.");
+    EXPECT_EQ(
+        Document::freeSpaceWarning(1, 0, 1.0)->text,
+        "You have less than 0Gb of disk space remaining. We recommend you have at least 1Gb before burning.");
     // An estimate from an absurd length needs more gigabytes than an int holds.
     const W absurd = Document::freeSpaceWarning(quint64(1) << 62, kGiB, -5.5);
     ASSERT_TRUE(absurd);
@@ -647,9 +649,11 @@ TEST_F(DocumentBurnTest, TheRunningProductionIsPolledAndEndsByCancelOrError) {
     };
     const std::vector<Case> cases{
         {true, {}, ""},
-        {false, {{kErrorKey, QVariant::fromValue(Error::withReason("CAPACITY", "small"))}},
+        {false,
+         {{kErrorKey, QVariant::fromValue(Error::withReason("CAPACITY", "small"))}},
          "Sorry, the content will not fit on the DVD provided.\n\nYour DVD has not been burned."},
-        {false, {{kErrorKey, QVariant::fromValue(Error::withReason("DVD", "The burner failed."))}},
+        {false,
+         {{kErrorKey, QVariant::fromValue(Error::withReason("DVD", "The burner failed."))}},
          "The burner failed."},
     };
     for (const Case& c : cases) {
@@ -660,7 +664,8 @@ TEST_F(DocumentBurnTest, TheRunningProductionIsPolledAndEndsByCancelOrError) {
         // The timer shows the maker's stage until it has finished.
         burnMaker->stage = "Encoding Titles";
         burnMaker->progress = 0.25;
-        ASSERT_TRUE(test::processEventsUntil([&] { return doc->statusBar().message() == "Encoding Titles"; }, 5000));
+        ASSERT_TRUE(
+            test::processEventsUntil([&] { return doc->statusBar().message() == "Encoding Titles"; }, 5000));
         EXPECT_EQ(doc->statusBar().progressBar()->value(), 25);
         if (c.cancel) {
             doc->statusBar().cancelButton()->click();
