@@ -10,17 +10,27 @@
 
 #include <limits>
 
+#include <QApplication>
+
 #include "AppDelegate.h"
 #include "BurnSetupDialog.h"
+#include "CapacityView.h"
+#include "CapacityWarningView.h"
 #include "DVDMovie.h"
 #include "DVDProject.h"
+#include "DVDView.h"
 #include "DialogService.h"
 #include "DiscBurn.h"
 #include "MarlLog.h"
 #include "MarlSoundtrackPlayer.h"
 #include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
+#include "OptionBackgroundView.h"
 #include "OptionBarView.h"
+#include "OptionButton.h"
+#include "OptionPopupView.h"
+#include "OptionWindow.h"
+#include "PreviewProjectSource.h"
 #include "Settings.h"
 #include "SoundView.h"
 #include "StatusBar.h"
@@ -63,6 +73,19 @@ QString soundFile(const QString& name) {
     return path;
 }
 
+// What the preview player reads of this document: the maker's project and the document's template.
+class ProjectSource : public PreviewProjectSource {
+public:
+    ProjectSource(DocumentMaker& maker_, MenuTemplateMulti& mtemplate_) : maker(&maker_), menu(&mtemplate_) {}
+    const DVDProject& project() const override { return maker->project(); }
+    MenuTemplateMulti* mtemplate() const override { return menu; }
+    QString getTitle() const override { return maker->project().title().value_or(QString()); }
+
+private:
+    DocumentMaker* maker;
+    MenuTemplateMulti* menu;
+};
+
 } // namespace
 
 Document::Document(Parts parts_, QObject* parent)
@@ -91,17 +114,29 @@ Document::Document(Parts parts_, QObject* parent)
 
     // Warm the player up with a silent instance of its own; the removal sound keeps full volume.
     warmSound = makeSound(kRemoveSound);
-    removeSound = makeSound(kRemoveSound);
+    removalSound = makeSound(kRemoveSound);
     if (warmSound) {
         warmSound->setVolume(0.0);
         warmSound->play();
     }
-    if (removeSound) removeSound->setVolume(1.0);
+    if (removalSound) removalSound->setVolume(1.0);
     // The soundtrack card, with its own preview player.
     soundCard = std::make_unique<SoundView>();
     tokens.push_back(center.addObserver(notifications::kVolumeChanged,
                                         static_cast<const QWidget*>(soundCard.get()),
                                         [this](const Notification& n) { volumeChanged(n); }));
+    connect(soundCard.get(), &SoundView::removeSound, this, &Document::removeSound);
+    capacityWarning = std::make_unique<CapacityWarningView>(nullptr, parts.settings);
+    popupTheme = std::make_unique<OptionPopupView>();
+    popupTheme->setFileCheck([](const QString& name) { return DVDView::checkExtension(name); });
+    if (parts.optionBar) {
+        connect(parts.optionBar, &OptionBarView::optionTheme, this, &Document::optionTheme);
+        connect(parts.optionBar, &OptionBarView::optionSound, this, &Document::optionSound);
+        connect(parts.optionBar, &OptionBarView::optionShowTitles, this, &Document::optionShowTitles);
+    }
+    previewSource = std::make_unique<ProjectSource>(*parts.maker, *mtemplate);
+    tokens.push_back(center.addObserver(notifications::kHidePreview, parts.preview->notificationSender(),
+                                        [this](const Notification& n) { hidePreview(n); }));
     setupSoundView();
     setUpTheme();
 }
@@ -219,7 +254,7 @@ void Document::onRemoveMove(const Notification& n) {
     const QVariant value = n.userInfo.value(notifications::kIndexKey);
     const int index = value.isValid() ? value.toInt() : -1;
     if (index < 0 || index >= movieCount()) return;
-    if (removeSound) removeSound->play();
+    if (removalSound) removalSound->play();
     removeEverywhere(index);
     updateButtons();
     markEdited();
@@ -246,8 +281,82 @@ void Document::setSound(const QUrl& url) {
         project.setMenuAudio(url.toLocalFile());
         project.setMenuAudioURL(url);
     }
+    // No bookmark is made: the stored path is what opens the file again.
+    project.setMenuAudioData(std::nullopt);
+    project.setMenuAudioVolume(1.0);
     setupSoundView();
-    emit soundChanged(url);
+    if (url.isEmpty()) return;
+    markEdited();
+    QTimer::singleShot(kSoundPopupDelay, this, [this] {
+        optionSound(parts.optionBar ? static_cast<QWidget*>(parts.optionBar->btnSound()) : nullptr);
+    });
+}
+
+void Document::removeSound() {
+    DVDProject& project = parts.maker->project();
+    project.setMenuAudio(std::nullopt);
+    project.setMenuAudioURL(QUrl());
+    project.setMenuAudioData(std::nullopt);
+    project.setMenuAudioVolume(1.0);
+    setupSoundView();
+    markEdited();
+}
+
+void Document::openPopup(QWidget* child, const QString& title, QWidget* anchor) {
+    popupTheme->setChildView(child);
+    popupTheme->setTitle(title);
+    popupTheme->setIcon(QImage());
+    if (parts.popupOver)
+        parts.popupOver(*popupTheme, anchor);
+    else
+        popupTheme->popupOver(anchor, window);
+}
+
+void Document::optionTheme(QWidget* sender) {
+    themes->calculateFrame();
+    openPopup(themes.get(), kThemesTitle, sender);
+}
+
+void Document::optionSound(QWidget* sender) {
+    const DVDProject& project = parts.maker->project();
+    soundCard->setSoundtrack(project.menuAudio().value_or(QString()));
+    soundCard->setVolume(project.menuAudioVolume());
+    openPopup(soundCard.get(), kSoundTitle, sender);
+}
+
+void Document::optionCapacityWarning() {
+    if (popupTheme->isOpen()) return;
+    if (parts.maker->getCapacity() < 1.0)
+        capacityWarning->setInfo(kDualLayerText);
+    else
+        capacityWarning->setError(kTooLargeText);
+    if (parts.beep)
+        parts.beep();
+    else
+        QApplication::beep();
+    openPopup(capacityWarning.get(), kCapacityTitle,
+              parts.optionBar ? parts.optionBar->btnCapacity() : nullptr);
+}
+
+void Document::optionShowTitles(QWidget* sender) {
+    const bool show =
+        parts.optionBar ? parts.optionBar->bShowMovieTitles() : parts.maker->project().bShowMovieTitles();
+    parts.maker->project().setBShowMovieTitles(show);
+    mtemplate->setShowMovieTitles(show);
+    if (parts.canvas) parts.canvas->resetFrames();
+    parts.preview->previewChange();
+    if (sender) markEdited();
+}
+
+void Document::onPreview() {
+    if (bDisabled || !bCanBurn) return;
+    parts.preview->setMaker(previewSource.get());
+    parts.preview->showPreview(window);
+}
+
+void Document::hidePreview(const Notification&) {
+    parts.preview->hideWindows();
+    if (window) window->show();
 }
 
 void Document::setupSoundView() {
@@ -320,9 +429,9 @@ void Document::updateButtons() {
     }
     const bool newlyDual = !single && oldLayers < 2;
     const bool newlyOver = oldCapacity <= 1.0 && capacity > 1.0;
-    if (newlyDual || newlyOver) emit capacityWarningWanted();
     oldCapacity = capacity;
     oldLayers = single ? 1 : 2;
+    if (newlyDual || newlyOver) optionCapacityWarning();
 }
 
 // ---- Errors ----
@@ -433,7 +542,7 @@ void Document::themeChanged(const Notification* n) {
 
 void Document::capacityClicked(const Notification&) {
     // A single-layer project within one disc has nothing to warn about.
-    if (!parts.maker->isSingleLayer() || parts.maker->getCapacity() > 1.0) emit capacityWarningWanted();
+    if (!parts.maker->isSingleLayer() || parts.maker->getCapacity() > 1.0) optionCapacityWarning();
 }
 
 // ---- The burn flow ----

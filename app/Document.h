@@ -27,6 +27,9 @@
 #include "StatusBar.h"
 
 class AppDelegate;
+class CapacityWarningView;
+class OptionPopupView;
+class PreviewProjectSource;
 struct DiscBurn;
 class MenuTemplateMulti;
 class OptionBarView;
@@ -85,6 +88,13 @@ public:
     // A dual-layer project needs more than this many free blocks on the disc.
     static constexpr qint64 kDualLayerBlocks = 4000000;
     static constexpr int kProgressInterval = 200; // ms
+    static constexpr char kThemesTitle[] = "Themes";
+    static constexpr char kSoundTitle[] = "Menu Soundtrack";
+    static constexpr char kCapacityTitle[] = "Disk Capacity";
+    static constexpr char kDualLayerText[] = "Selected content must be burnt using a Dual Layer Disk.";
+    static constexpr char kTooLargeText[] =
+        "Selected content too large to burn on a disk. Try removing some content.";
+    static constexpr int kSoundPopupDelay = 200; // ms
 
     using SoundFactory = std::function<std::unique_ptr<SoundtrackPlayer>(const QString& name)>;
     // Sets a disc burn up over `window` and answers once: the drive and choices, or null.
@@ -114,6 +124,9 @@ public:
         BurnSetup burnSetup;                  // the program's burn-setup dialog when empty
         // Free bytes of the volume that holds the temporary folder (asked of the system when empty).
         std::function<quint64()> freeBytes;
+        // Opens the option popup above `anchor` (its own loop over the window when empty).
+        std::function<void(OptionPopupView& popup, QWidget* anchor)> popupOver;
+        std::function<void()> beep; // the system beep when empty
     };
 
     explicit Document(Parts parts, QObject* parent = nullptr);
@@ -151,6 +164,21 @@ public:
     SoundView& soundView() { return *soundCard; }
     // The card and the option bar show the project's soundtrack and volume; the preview follows.
     void setupSoundView();
+    // The soundtrack card's Remove: no soundtrack, full volume.
+    void removeSound();
+    // The option popup with one of its panels, anchored at the sender.
+    void optionTheme(QWidget* sender);
+    void optionSound(QWidget* sender);
+    // Explains why the gauge is red or two-layered; nothing while the popup shows a panel.
+    void optionCapacityWarning();
+    // The option bar's title display (a null sender: the document itself, unedited).
+    void optionShowTitles(QWidget* sender);
+    OptionPopupView& optionPopup() { return *popupTheme; }
+    CapacityWarningView& capacityWarningView() { return *capacityWarning; }
+
+    // ---- Preview ----
+    // Opens the player over the document window (which it hides) once the movies can be burnt.
+    void onPreview();
 
     // ---- Errors ----
     void showErrorWithMessage(const QString& text);
@@ -205,10 +233,6 @@ public:
 
 signals:
     void editedChanged(bool edited);
-    // The capacity warning should open (the content just came to need two layers or to pass one
-    // disc).
-    void capacityWarningWanted();
-    void soundChanged(const QUrl& url);
 
 private:
     void observe();
@@ -222,6 +246,8 @@ private:
     void capacityClicked(const Notification& n);
     void volumeChanged(const Notification& n);
     void onDVDFinished(const Notification& n);
+    void hidePreview(const Notification& n);
+    void openPopup(QWidget* child, const QString& title, QWidget* anchor);
     // Runs a warning that lets the user go on; false when cancelled (the lock is then freed).
     bool goOnDespite(const Warning& warning);
     // The theme list takes the project's theme (announcing it), then the document takes the
@@ -239,10 +265,13 @@ private:
     std::vector<NotificationCenter::Token> tokens;
     std::unique_ptr<ThemeView> themes;
     std::unique_ptr<SoundView> soundCard;
+    std::unique_ptr<CapacityWarningView> capacityWarning;
+    std::unique_ptr<OptionPopupView> popupTheme;
+    std::unique_ptr<PreviewProjectSource> previewSource;
     QAction* btnBurn = nullptr;
     QAction* btnPreview = nullptr;
     // The removal sound, and a separate instance played once silently to warm the player up.
-    std::unique_ptr<SoundtrackPlayer> removeSound;
+    std::unique_ptr<SoundtrackPlayer> removalSound;
     std::unique_ptr<SoundtrackPlayer> warmSound;
     bool bCanBurn = false;
     bool bBurning = false;

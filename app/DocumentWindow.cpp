@@ -18,7 +18,7 @@
 #include "MyApplication.h"
 #include "MyDocumentController.h"
 #include "OptionBarView.h"
-#include "PreviewPlaceholder.h"
+#include "PreviewLink.h"
 
 DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_ptr<DocumentMaker> maker,
                                std::unique_ptr<DocumentPreview> preview)
@@ -49,7 +49,7 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
 
     Document::Parts parts;
     parts.maker = maker ? std::move(maker) : std::make_unique<DVDMakerLink>();
-    parts.preview = preview ? std::move(preview) : std::make_unique<PreviewPlaceholder>();
+    parts.preview = preview ? std::move(preview) : std::make_unique<PreviewLink>();
     parts.canvas = canvasLink.get();
     parts.browser = browserLink.get();
     parts.optionBar = options;

@@ -19,8 +19,8 @@
 #include "NotificationCenter.h"
 #include "OptionPopupGeometry.h"
 
-class OptionBackgroundView;
-class OptionWindow;
+#include "OptionBackgroundView.h"
+#include "OptionWindow.h"
 class QEventLoop;
 class QMimeData;
 

@@ -144,8 +144,14 @@ public:
     }
     void moveMovies(const QList<int>& indexes, int target) override { applyMove(paths, indexes, target); }
     void previewChange() override { ++changes; }
+    void setMaker(PreviewProjectSource* source_) override { source = source_; }
+    void showPreview(QWidget* window) override { shownOver = window; }
+    void hideWindows() override { ++hides; }
     QStringList paths;
     int changes = 0;
+    PreviewProjectSource* source = nullptr;
+    QWidget* shownOver = nullptr;
+    int hides = 0;
 };
 
 class FakeBrowser : public DocumentBrowser {

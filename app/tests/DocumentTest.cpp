@@ -17,6 +17,7 @@
 #include "AppDelegate.h"
 #include "BurnSetupDialog.h"
 #include "CapacityView.h"
+#include "CapacityWarningView.h"
 #include "DVDProject.h"
 #include "DiscBurn.h"
 #include "Document.h"
@@ -24,9 +25,13 @@
 #include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
 #include "OptionBarView.h"
+#include "OptionButton.h"
+#include "OptionPopupView.h"
+#include "PreviewProjectSource.h"
 #include "SoundView.h"
 #include "StatusBar.h"
 #include "ThemeView.h"
+#include <QLabel>
 
 using namespace notifications;
 
@@ -56,7 +61,13 @@ protected:
             sounds.push_back(log);
             return std::make_unique<test::FakeSound>(log);
         };
+        parts.popupOver = [this](OptionPopupView& popup, QWidget* anchor) {
+            opened.push_back({popup.childView(), popup.title(), anchor});
+        };
+        parts.beep = [this] { ++beeps; };
         document = std::make_unique<Document>(std::move(parts));
+        opened.clear();
+        beeps = 0;
     }
 
     static QUrl file(const QString& name) { return QUrl::fromLocalFile("/movies/" + name); }
@@ -89,6 +100,14 @@ protected:
     }
 
     test::FakeDialogService alerts;
+    // The option popup's openings.
+    struct Opened {
+        QWidget* child;
+        QString title;
+        QWidget* anchor;
+    };
+    std::vector<Opened> opened;
+    int beeps = 0;
     test::FakeCanvas canvas;
     test::FakeBrowser browser;
     std::unique_ptr<OptionBarView> optionBar;
@@ -268,14 +287,12 @@ TEST_F(DocumentTest, CapacityWarningOpensOnlyWhenNewlyNeeded) {
     for (size_t s = 0; s < sequences.size(); ++s) {
         SCOPED_TRACE(s);
         SetUp();
-        int warnings = 0;
-        QObject::connect(document.get(), &Document::capacityWarningWanted, [&] { ++warnings; });
         for (const Step& step : sequences[s]) {
             maker->single = step.single;
             maker->capacity = step.capacity;
-            const int before = warnings;
+            const size_t before = opened.size();
             document->updateButtons();
-            EXPECT_EQ(warnings - before, step.opens ? 1 : 0) << step.capacity;
+            EXPECT_EQ(opened.size() - before, step.opens ? 1u : 0u) << step.capacity;
             EXPECT_EQ(optionBar->btnCapacity()->isSingle(), step.single);
             EXPECT_DOUBLE_EQ(optionBar->btnCapacity()->capacityValue(), step.capacity);
         }
@@ -828,7 +845,6 @@ TEST_F(DocumentTest, ThemesFollowTheListAndOnlyANewChoiceMarksTheDocumentEdited)
 }
 
 TEST_F(DocumentTest, AClickOnTheGaugeWarnsOnlyForTwoLayersOrTooMuch) {
-    QSignalSpy warnings(document.get(), &Document::capacityWarningWanted);
     optionBar->resize(600, OptionBarView::kBarHeight);
     optionBar->show();
     CapacityView* gauge = optionBar->btnCapacity();
@@ -838,15 +854,15 @@ TEST_F(DocumentTest, AClickOnTheGaugeWarnsOnlyForTwoLayersOrTooMuch) {
         int warnings;
     };
     for (const Case& c : {Case{true, 0.5, 0}, Case{true, 1.0, 0}, Case{false, 0.7, 1}, Case{true, 1.2, 1}}) {
-        warnings.clear();
+        opened.clear();
         maker->single = c.single;
         maker->capacity = c.capacity;
         QTest::mouseClick(gauge, Qt::LeftButton, {}, gauge->rect().center());
-        EXPECT_EQ(warnings.size(), c.warnings) << c.single << " " << c.capacity;
+        EXPECT_EQ(int(opened.size()), c.warnings) << c.single << " " << c.capacity;
     }
-    warnings.clear();
+    opened.clear();
     post(kCapacityClicked, &canvas, {});
-    EXPECT_EQ(warnings.size(), 0) << "only the option bar's gauge counts";
+    EXPECT_EQ(opened.size(), 0u) << "only the option bar's gauge counts";
 }
 
 TEST_F(DocumentTest, OnlyANewVolumeFromTheCardIsStoredAndMarksTheDocumentEdited) {
@@ -868,6 +884,111 @@ TEST_F(DocumentTest, OnlyANewVolumeFromTheCardIsStoredAndMarksTheDocumentEdited)
     EXPECT_DOUBLE_EQ(maker->project().menuAudioVolume(), 0.8);
     EXPECT_TRUE(document->isEdited());
     EXPECT_EQ(preview->changes, changes + 1);
+}
+
+TEST_F(DocumentTest, ASoundtrackOpensItsCardLaterAndRemovingItResetsTheVolume) {
+    maker->project().setMenuAudioVolume(0.3);
+    maker->project().setMenuAudioData(QByteArray("old bookmark"));
+    const int changes = preview->changes;
+    document->addFiles({QUrl::fromLocalFile("/music/Theme Song.mp3")}, -1);
+    EXPECT_EQ(maker->project().menuAudio(), "/music/Theme Song.mp3");
+    EXPECT_EQ(maker->project().menuAudioVolume(), 1.0);
+    EXPECT_EQ(maker->project().menuAudioData(), std::nullopt) << "no bookmark is kept or made";
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_EQ(preview->changes, changes + 1);
+    EXPECT_TRUE(opened.empty()) << "the card opens a moment later";
+    ASSERT_TRUE(test::processEventsUntil([&] { return !opened.empty(); }, 5000));
+    EXPECT_EQ(opened[0].child, &document->soundView());
+    EXPECT_EQ(opened[0].title, "Menu Soundtrack");
+    EXPECT_EQ(opened[0].anchor, optionBar->btnSound());
+
+    document->clearEdited();
+    maker->project().setMenuAudioVolume(0.4);
+    document->soundView().btnRemove->click();
+    EXPECT_EQ(maker->project().menuAudio(), std::nullopt);
+    EXPECT_EQ(maker->project().menuAudioURL(), QUrl());
+    EXPECT_EQ(maker->project().menuAudioVolume(), 1.0);
+    EXPECT_EQ(document->soundView().name(), SoundView::kNoSoundtrack);
+    EXPECT_EQ(optionBar->btnSound()->text(), SoundView::kNoSoundtrack);
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_EQ(preview->changes, changes + 2);
+}
+
+TEST_F(DocumentTest, TheOptionPanelsOpenWithTheirTitlesAtTheirAnchors) {
+    QWidget sender;
+    document->optionTheme(&sender);
+    maker->project().setMenuAudioVolume(0.6);
+    document->optionSound(&sender);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].child, &document->themeView());
+    EXPECT_EQ(opened[0].title, "Themes");
+    EXPECT_EQ(opened[0].anchor, &sender);
+    EXPECT_EQ(opened[1].child, &document->soundView());
+    EXPECT_EQ(opened[1].title, "Menu Soundtrack");
+    EXPECT_EQ(document->soundView().volume(), 0.6) << "the card shows the project's volume";
+    EXPECT_TRUE(document->optionPopup().icon().isNull());
+
+    // The capacity warning: the dual-layer text below 1.0, the too-large text from 1.0 up.
+    struct Case {
+        double capacity;
+        QString text;
+    };
+    for (const Case& c :
+         {Case{0.99, "Selected content must be burnt using a Dual Layer Disk."},
+          Case{1.0, "Selected content too large to burn on a disk. Try removing some content."},
+          Case{1.3, "Selected content too large to burn on a disk. Try removing some content."}}) {
+        opened.clear();
+        beeps = 0;
+        maker->capacity = c.capacity;
+        document->optionCapacityWarning();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].child, &document->capacityWarningView());
+        EXPECT_EQ(opened[0].title, "Disk Capacity");
+        EXPECT_EQ(opened[0].anchor, optionBar->btnCapacity());
+        EXPECT_EQ(document->capacityWarningView().txt->text(), c.text) << c.capacity;
+        EXPECT_EQ(beeps, 1);
+    }
+}
+
+TEST_F(DocumentTest, ShowingTitlesReachesTemplateCanvasAndPreview) {
+    const int layouts = canvas.layouts;
+    const int changes = preview->changes;
+    optionBar->setShowMovieTitles(false);
+    document->optionShowTitles(nullptr);
+    EXPECT_FALSE(maker->project().bShowMovieTitles());
+    EXPECT_FALSE(document->menuTemplate().getShowMovieTitles());
+    EXPECT_EQ(canvas.layouts, layouts + 1);
+    EXPECT_EQ(preview->changes, changes + 1);
+    EXPECT_FALSE(document->isEdited()) << "the document's own call";
+    optionBar->setShowMovieTitles(true);
+    optionBar->btnShowTitles()->click();
+    EXPECT_EQ(maker->project().bShowMovieTitles(), optionBar->bShowMovieTitles());
+    EXPECT_EQ(document->menuTemplate().getShowMovieTitles(), optionBar->bShowMovieTitles());
+    EXPECT_TRUE(document->isEdited());
+}
+
+TEST_F(DocumentTest, PreviewOpensOnlyWhenBurnableAndHidesOnItsOwnPost) {
+    QWidget window;
+    document->setWindow(&window);
+    document->onPreview();
+    EXPECT_EQ(preview->shownOver, nullptr) << "not before the first thumbnail";
+    addMovies(1);
+    thumbnail(0);
+    document->showViewStatus(true);
+    document->onPreview();
+    EXPECT_EQ(preview->shownOver, nullptr) << "not while the status bar shows";
+    document->onDone();
+    document->onPreview();
+    EXPECT_EQ(preview->shownOver, &window);
+    ASSERT_NE(preview->source, nullptr);
+    EXPECT_EQ(&preview->source->project(), &maker->project());
+    EXPECT_EQ(preview->source->mtemplate(), &document->menuTemplate());
+
+    post(kHidePreview, &canvas, {});
+    EXPECT_EQ(preview->hides, 0) << "only the preview's own post";
+    post(kHidePreview, preview, {});
+    EXPECT_EQ(preview->hides, 1);
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace
