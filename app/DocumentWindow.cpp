@@ -18,6 +18,7 @@
 #include "MyApplication.h"
 #include "MyDocumentController.h"
 #include "OptionBarView.h"
+#include "OptionPopupView.h"
 #include "PreviewLink.h"
 
 DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_ptr<DocumentMaker> maker,
@@ -28,15 +29,19 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The browser on the left keeps its width as the window grows; the canvas takes the rest.
+    // With the browser hidden the canvas fills the split and the divider goes with it.
     split = new QSplitter(Qt::Horizontal, content);
-    canvasView = new DVDView(split);
-    canvasLink = std::make_unique<DVDViewLink>(canvasView);
+    split->setChildrenCollapsible(false);
     browser = new MediaBrowserView(split);
     browser->setMinimumWidth(kBrowserMinimumWidth);
     browserLink = std::make_unique<MediaBrowserLink>(browser);
-    split->addWidget(canvasView);
+    canvasView = new DVDView(split);
+    canvasView->setMinimumWidth(kCanvasMinimumWidth);
+    canvasLink = std::make_unique<DVDViewLink>(canvasView);
     split->addWidget(browser);
-    split->setStretchFactor(0, 3);
+    split->addWidget(canvasView);
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     options = new OptionBarView(content);
     options->setFixedHeight(OptionBarView::kBarHeight);
@@ -58,7 +63,9 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
     doc = std::make_unique<Document>(std::move(parts));
     doc->setWindow(this);
     doc->setStatusHost([this](QWidget* bar) { setStatusBarWidget(bar); });
+    doc->optionPopup().setVwDVD(canvasView);
     connect(doc->burnAction(), &QAction::triggered, doc.get(), &Document::onBurn);
+    connect(doc->previewAction(), &QAction::triggered, doc.get(), &Document::onPreview);
     doc->updateButtons();
 
     QToolBar* toolbar = addToolBar(tr("Toolbar"));
@@ -68,6 +75,7 @@ DocumentWindow::DocumentWindow(MyDocumentController* controller_, std::unique_pt
     toolbar->addAction(doc->previewAction());
 
     if (controller) MainMenu::install(*this, *controller);
+    displayMediaBrowser();
     connect(doc.get(), &Document::editedChanged, this, [this] { updateTitle(); });
     updateTitle();
     setMouseTracking(true);
@@ -117,6 +125,28 @@ void DocumentWindow::placeStatusSlot() {
 void DocumentWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placeStatusSlot();
+}
+
+void DocumentWindow::setMediaBrowserItem(QAction* item) {
+    mediaBrowserItem = item;
+    displayMediaBrowser();
+}
+
+void DocumentWindow::toggleMediaBrowser() {
+    bShowMediaBrowser = !bShowMediaBrowser;
+    displayMediaBrowser();
+}
+
+void DocumentWindow::displayMediaBrowser() {
+    browser->setVisible(bShowMediaBrowser);
+    split->refresh();
+    if (mediaBrowserItem)
+        mediaBrowserItem->setText(bShowMediaBrowser ? kHideMediaBrowser : kShowMediaBrowser);
+}
+
+void DocumentWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) displayMediaBrowser();
 }
 
 bool DocumentWindow::saveAs() {

@@ -26,7 +26,11 @@ public:
     static constexpr char kCancelButton[] = "Cancel";
     static constexpr char kDiscardButton[] = "Don't Save";
     static constexpr char kSaveTitle[] = "Save Project";
-    static constexpr int kBrowserMinimumWidth = 220;
+    // While both panes show, the browser (left) is at least this wide and the canvas (right) too.
+    static constexpr int kBrowserMinimumWidth = 250;
+    static constexpr int kCanvasMinimumWidth = 850;
+    static constexpr char kShowMediaBrowser[] = "Show Media Browser";
+    static constexpr char kHideMediaBrowser[] = "Hide Media Browser";
 
     // `maker` and `preview` are the program's own when null.
     explicit DocumentWindow(MyDocumentController* controller, std::unique_ptr<DocumentMaker> maker = nullptr,
@@ -50,9 +54,18 @@ public:
     // Asks Save, Discard or Cancel for an edited document; whether the window may close.
     bool mayClose();
 
+    // The media browser's pane: shown for every new or opened document, never saved.
+    bool showMediaBrowser() const { return bShowMediaBrowser; }
+    void toggleMediaBrowser();
+    // Hides or shows the pane, lays the split out again and retitles the menu item.
+    void displayMediaBrowser();
+    // The window's menu item that toggles the pane.
+    void setMediaBrowserItem(QAction* item);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void placeStatusSlot();
@@ -67,4 +80,6 @@ private:
     QSplitter* split = nullptr;
     QWidget* slot = nullptr;
     std::unique_ptr<Document> doc;
+    QAction* mediaBrowserItem = nullptr;
+    bool bShowMediaBrowser = true;
 };

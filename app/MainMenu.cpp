@@ -54,10 +54,9 @@ void MainMenu::install(DocumentWindow& window, MyDocumentController& controller)
     });
 
     QMenu* view = bar->addMenu(QObject::tr("&View"));
-    QAction* browser = add(view, kMediaBrowserTitle, QKeySequence(),
-                           [&window] { window.browserPane().setVisible(!window.browserPane().isVisible()); });
-    browser->setCheckable(true);
-    browser->setChecked(true);
+    QAction* browser = add(view, DocumentWindow::kHideMediaBrowser, QKeySequence(),
+                           [&window] { window.toggleMediaBrowser(); });
+    window.setMediaBrowserItem(browser);
 
     QMenu* help = bar->addMenu(QObject::tr("&Help"));
     add(help, kUserGuideTitle, QKeySequence::HelpContents,

@@ -9,7 +9,6 @@ class MainMenu {
 public:
     static constexpr char kUserGuideTitle[] = "Tavlo Pro User Guide";
     static constexpr char kLogFileTitle[] = "Show Log File";
-    static constexpr char kMediaBrowserTitle[] = "Media Browser";
     static constexpr char kPreferencesTitle[] = "Preferences…";
     static constexpr char kAboutTitle[] = "About Tavlo Pro";
 

@@ -2,11 +2,13 @@
 // edited or burning document, and the controller's new and open.
 #include <gtest/gtest.h>
 
-#include <QTreeView>
 #include <QFile>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include "../../Common/tests/FakeBurnerService.h"
 #include "../../Common/tests/TestApplication.h"
@@ -17,6 +19,9 @@
 #include "MediaBrowserView.h"
 #include "MyDocumentController.h"
 #include "OptionBarView.h"
+#include "OptionButton.h"
+#include "OptionPopupView.h"
+#include "ThemeView.h"
 
 namespace {
 
@@ -26,8 +31,8 @@ TEST(DocumentWindowTest, WindowHoldsCanvasBrowserOptionBarToolbarAndAStatusSlot)
     MyDocumentController controller;
     DocumentWindow* window = controller.newDocument();
     ASSERT_EQ(controller.windows().size(), 1);
-    EXPECT_EQ(window->splitter().indexOf(&window->canvas()), 0);
-    EXPECT_EQ(window->splitter().indexOf(&window->browserPane()), 1);
+    EXPECT_EQ(window->splitter().indexOf(&window->browserPane()), 0);
+    EXPECT_EQ(window->splitter().indexOf(&window->canvas()), 1);
     EXPECT_TRUE(window->optionBar().isVisible());
     auto* toolbar = window->findChild<QToolBar*>("toolbar");
     ASSERT_NE(toolbar, nullptr);
@@ -46,7 +51,8 @@ TEST(DocumentWindowTest, WindowHoldsCanvasBrowserOptionBarToolbarAndAStatusSlot)
     const int height = window->statusSlot().height();
     EXPECT_TRUE(window->statusSlot().isVisible());
     EXPECT_TRUE(window->document().statusBar().isVisible());
-    EXPECT_EQ(window->statusSlot().geometry(), QRect(0, content->height() - height, content->width(), height));
+    EXPECT_EQ(window->statusSlot().geometry(),
+              QRect(0, content->height() - height, content->width(), height));
     EXPECT_FALSE(window->document().burnAction()->isEnabled());
     EXPECT_FALSE(window->canvas().bEnabled());
     EXPECT_FALSE(window->browserPane().findChild<QTreeView*>()->isEnabled());
@@ -64,6 +70,72 @@ struct SavingAlerts : test::FakeDialogService {
     QString path;
     QString savePath(QWidget*, const QString&, const QString&, const QString&) override { return path; }
 };
+
+TEST(DocumentWindowTest, TheMediaBrowserPaneHidesAndTheSplitKeepsItsWidths) {
+    test::application();
+    MyDocumentController controller;
+    DocumentWindow* window = controller.newDocument();
+    window->resize(1400, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    QAction* item = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+        if (action->text() == "Hide Media Browser") item = action;
+    ASSERT_NE(item, nullptr) << "the browser shows when the document opens";
+    EXPECT_TRUE(window->showMediaBrowser());
+
+    // Both panes: the browser at least 250 wide, the canvas at least 850.
+    QSplitter& split = window->splitter();
+    split.setSizes({1000, 400});
+    QCoreApplication::processEvents();
+    EXPECT_LE(split.sizes().at(0), 1400 - 850);
+    EXPECT_GE(split.sizes().at(1), 850);
+    split.setSizes({10, 1390});
+    QCoreApplication::processEvents();
+    EXPECT_GE(split.sizes().at(0), 250);
+    // Growing the window widens the canvas; the browser keeps its width.
+    const int browserWidth = split.sizes().at(0);
+    window->resize(1600, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split.sizes().at(0), browserWidth);
+
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->showMediaBrowser());
+    EXPECT_FALSE(window->browserPane().isVisible());
+    EXPECT_EQ(item->text(), "Show Media Browser");
+    EXPECT_EQ(window->canvas().width(), split.width()) << "the canvas fills the split";
+    item->trigger();
+    EXPECT_EQ(item->text(), "Hide Media Browser");
+    EXPECT_TRUE(window->browserPane().isVisible());
+    window->close();
+}
+
+TEST(DocumentWindowTest, TheCapacityWarningWaitsWhileThePopupShowsAPanel) {
+    test::application();
+    MyDocumentController controller;
+    DocumentWindow* window = controller.newDocument();
+    window->show();
+    QCoreApplication::processEvents();
+    Document& doc = window->document();
+    QWidget* during = nullptr;
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        wasOpen = doc.optionPopup().isOpen();
+        doc.optionCapacityWarning(); // must not replace the theme list
+        during = doc.optionPopup().childView();
+        doc.optionPopup().onPopupDone();
+    });
+    QTimer bound; // the popup's loop ends even if the close above failed
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] { doc.optionPopup().onPopupDone(); });
+    bound.start(10000);
+    doc.optionTheme(window->optionBar().btnTheme());
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(during, &doc.themeView());
+    EXPECT_FALSE(doc.optionPopup().isOpen());
+    window->close();
+}
 
 TEST(DocumentWindowTest, ClosingAsksForEditedDocumentsAndRefusesWhileBurning) {
     test::application();
