@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "Document.h"
 
@@ -71,7 +72,7 @@ private:
     void placeStatusSlot();
     void updateTitle();
 
-    MyDocumentController* controller;
+    QPointer<MyDocumentController> controller; // may go before a window closed late
     DVDView* canvasView = nullptr;
     std::unique_ptr<DVDViewLink> canvasLink; // the document's view of the canvas
     MediaBrowserView* browser = nullptr;

@@ -41,7 +41,9 @@ TEST_F(DocumentProductionTest, AnImageBurnRunsTheProductionAndRevealsTheImage) {
     Document doc(std::move(parts));
 
     doc.addFiles({QUrl::fromLocalFile("/movies/a.mov"), QUrl::fromLocalFile("/movies/b.mov")}, -1);
-    ASSERT_TRUE(test::processEventsUntil([&] { return doc.burnAction()->isEnabled(); }, 30000));
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return canvas.tiles.size() == 2 && canvas.tiles[0].loaded && canvas.tiles[1].loaded; }, 30000));
+    ASSERT_TRUE(doc.burnAction()->isEnabled());
 
     doc.onBurn();
     ASSERT_EQ(alerts.requests.size(), 1u);

@@ -31,6 +31,7 @@
 #include "SoundView.h"
 #include "StatusBar.h"
 #include "ThemeView.h"
+#include <QElapsedTimer>
 #include <QLabel>
 
 using namespace notifications;
@@ -912,6 +913,16 @@ TEST_F(DocumentTest, ASoundtrackOpensItsCardLaterAndRemovingItResetsTheVolume) {
     EXPECT_EQ(optionBar->btnSound()->text(), SoundView::kNoSoundtrack);
     EXPECT_TRUE(document->isEdited());
     EXPECT_EQ(preview->changes, changes + 2);
+}
+
+TEST_F(DocumentTest, ADelayedSoundtrackPopupAfterTheDocumentClosedDoesNothing) {
+    document->addFiles({QUrl::fromLocalFile("/music/a.wav")}, -1);
+    document.reset();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 3 * Document::kSoundPopupDelay)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(DocumentTest, TheOptionPanelsOpenWithTheirTitlesAtTheirAnchors) {
