@@ -15,6 +15,7 @@ public:
     void removeAllMovies() override { view->removeAllMovies(); }
     void setCount(int count) override { view->setCount(count); }
     void setTitle(const QString& title) override { view->setTitle(title); }
+    QString getTitle() const override { return view->getTitle(); }
     void insertMovieAt(int index) override { view->insertMovieAt(index); }
     void removeMovie(int index) override { view->removeMovie(index); }
     void moveMovies(const QList<int>& indexes, int target) override {

@@ -624,7 +624,8 @@ void Document::onBurnDVD() {
 }
 
 void Document::onBurnISO() {
-    QString name = parts.maker->project().title().value_or(QString());
+    QString name =
+        parts.canvas ? parts.canvas->getTitle() : parts.maker->project().title().value_or(QString());
     name.replace('/', '-'); // a name, never a folder
     const QString path = DialogService::shared().savePath(window, kIsoPanelTitle, name, kIsoSuffix);
     if (path.isEmpty()) {

@@ -23,6 +23,8 @@ public:
     virtual void removeAllMovies() = 0;
     virtual void setCount(int count) = 0;
     virtual void setTitle(const QString& title) = 0;
+    // The DVD title as the title field shows it now.
+    virtual QString getTitle() const = 0;
     // A new tile without thumbnail.
     virtual void insertMovieAt(int index) = 0;
     virtual void removeMovie(int index) = 0;

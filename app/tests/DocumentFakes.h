@@ -111,6 +111,7 @@ public:
     void removeAllMovies() override { tiles.clear(); }
     void setCount(int count) override { tiles.assign(size_t(count), Tile{}); }
     void setTitle(const QString& title_) override { title = title_; }
+    QString getTitle() const override { return title; }
     QString title;
     void insertMovieAt(int index) override {
         tiles.insert(tiles.begin() + std::clamp(index, 0, int(tiles.size())), Tile{});

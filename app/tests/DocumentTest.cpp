@@ -538,7 +538,7 @@ TEST_F(DocumentBurnTest, TheIsoQuestionLeadsToTheImagePathOrBackToIdle) {
         }
     } paths;
     std::unique_ptr<Document> doc = burnable();
-    burnMaker->project().setTitle(QString("Summer/Winter"));
+    canvas2.title = "Summer/Winter"; // the title field as it reads now
     auto continued = [&] { return burnMaker->calls.contains("start image"); };
 
     doc->onBurn();
