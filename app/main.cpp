@@ -1,12 +1,16 @@
 // The program's entry: start-up and the log file, then the application's main loop with a window
 // per project.
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 
 #include "AppDelegate.h"
 #include "ApplicationName.h"
+#include "DVDMovie.h"
+#include "DVDProject.h"
 #include "DialogService.h"
+#include "DocumentWindow.h"
 #include "LibburnService.h"
 #include "MarlLog.h"
 #include "MyApplication.h"
@@ -43,13 +47,27 @@ int main(int argc, char** argv) {
     QStringList files = application.arguments();
     files.removeFirst();
     documents.openAtLaunch(files);
-    // Under tools/screenshot.sh: the screen once the window has settled, then quit.
+    // Under tools/screenshot.sh: the screen once every movie has its thumbnail (at most 60 s)
+    // and the window has settled, then quit.
     const QString screenshot = qEnvironmentVariable("TAVLO_SCREENSHOT");
+    QTimer settle;
     if (!screenshot.isEmpty()) {
-        QTimer::singleShot(2000, &application, [screenshot] {
+        auto loaded = [&documents] {
+            for (DocumentWindow* window : documents.windows())
+                for (const auto& movie : window->document().maker().project().movies())
+                    if (!movie->bLoaded()) return false;
+            return true;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        int settledTicks = 0;
+        QObject::connect(&settle, &QTimer::timeout, &application, [=, &settledTicks]() mutable {
+            settledTicks = loaded() ? settledTicks + 1 : 0;
+            if (settledTicks < 5 && waited.elapsed() < 60000) return;
             QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
-            QCoreApplication::exit(0);
+            QCoreApplication::exit(settledTicks >= 5 ? 0 : 1);
         });
+        settle.start(200);
     }
     const int result = application.exec();
     application.setCloseDocumentsHandler({});
