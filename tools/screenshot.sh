@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a program in a virtual X screen and leaves the PNG it takes of the screen.
-# Usage: tools/screenshot.sh <output.png> <program> [arguments...]
+# Usage: tools/screenshot.sh <output.png> <program> [arguments...]   (SCREEN_SIZE=WxH, default 900x600)
 # The program learns the path from TAVLO_SCREENSHOT, waits until it shows what it should, writes the
 # screen there and quits; this script only gives it a screen and cleans up.
 set -euo pipefail
@@ -10,7 +10,7 @@ shift
 
 DISPLAY_NUMBER=99
 while [ -e "/tmp/.X${DISPLAY_NUMBER}-lock" ]; do DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1)); done
-Xvfb ":${DISPLAY_NUMBER}" -screen 0 900x600x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":${DISPLAY_NUMBER}" -screen 0 "${SCREEN_SIZE:-900x600}x24" -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
 trap 'kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
