@@ -18,9 +18,11 @@
 #include "DocumentWindow.h"
 #include "MediaBrowserView.h"
 #include "MyDocumentController.h"
+#include "NotificationNames.h"
 #include "OptionBarView.h"
 #include "OptionButton.h"
 #include "OptionPopupView.h"
+#include "PreviewLink.h"
 #include "ThemeView.h"
 
 namespace {
@@ -135,6 +137,35 @@ TEST(DocumentWindowTest, TheCapacityWarningWaitsWhileThePopupShowsAPanel) {
     EXPECT_EQ(during, &doc.themeView());
     EXPECT_FALSE(doc.optionPopup().isOpen());
     window->close();
+}
+
+TEST(DocumentWindowTest, PreviewTakesTheWindowsPlaceUntilItsQuit) {
+    test::application();
+    test::FakeDialogService alerts;
+    auto owned = std::make_unique<test::FakeDocumentMaker>();
+    test::FakeDocumentMaker* maker = owned.get();
+    auto* window = new DocumentWindow(nullptr, std::move(owned));
+    window->show();
+    Document& doc = window->document();
+    doc.addFiles({QUrl::fromLocalFile("/movies/a.mp4")}, -1);
+    NotificationCenter::defaultCenter().post(
+        notifications::kFinishedThumbnail, maker,
+        {{notifications::kIndexKey, 0}, {notifications::kThumbKey, QImage(8, 8, QImage::Format_RGB32)}});
+    ASSERT_TRUE(doc.previewAction()->isEnabled());
+
+    doc.previewAction()->trigger();
+    PreviewWindowController& preview = static_cast<PreviewLink&>(doc.preview()).previewController();
+    ASSERT_NE(preview.window(), nullptr);
+    EXPECT_TRUE(preview.window()->isVisible());
+    EXPECT_FALSE(window->isVisible()) << "the player takes the document window's place";
+    ASSERT_NE(preview.getMaker(), nullptr);
+    EXPECT_EQ(&preview.getMaker()->project(), &maker->project());
+
+    preview.onQuit();
+    EXPECT_FALSE(preview.window()->isVisible());
+    EXPECT_FALSE(preview.remotewindow()->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    delete window;
 }
 
 TEST(DocumentWindowTest, ClosingAsksForEditedDocumentsAndRefusesWhileBurning) {
