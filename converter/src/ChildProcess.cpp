@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 extern char** environ;
 
@@ -24,6 +25,12 @@ std::vector<std::string> childEnvironment() {
         if (std::strncmp(*entry, "LC_ALL=", 7) != 0) entries.emplace_back(*entry);
     entries.emplace_back(kChildLocale);
     return entries;
+}
+
+std::mutex spawnLogLock;
+ChildProcess::SpawnLog& spawnLog() {
+    static ChildProcess::SpawnLog log;
+    return log;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
@@ -66,6 +73,11 @@ void ChildProcess::closePipes() {
     outFd = errFd = -1;
 }
 
+void ChildProcess::setSpawnLog(SpawnLog log) {
+    std::lock_guard guard(spawnLogLock);
+    spawnLog() = std::move(log);
+}
+
 bool ChildProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
                          std::string& error) {
     if (pid > 0) {
@@ -104,6 +116,10 @@ bool ChildProcess::spawn(const std::string& program, const std::vector<std::stri
     std::vector<std::string> argv;
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    {
+        std::lock_guard guard(spawnLogLock);
+        if (spawnLog()) spawnLog()(argv);
+    }
     std::vector<std::string> env = childEnvironment();
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
