@@ -270,7 +270,6 @@ public:
     }
 
 private:
-
     DVDFacade::Delegate& owner;
     std::shared_ptr<Times> times;
     QString keep;
@@ -328,15 +327,19 @@ int production(const QString& work, const QString& iso, const QString& frames, c
         }
     double productionCpu = 0;
     std::map<int, Clock::time_point> stageStart;
+    std::map<int, double> stageCpu; // the production thread's CPU time when the stage was first seen
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         double progress = 0;
         maker.getStageAndProgress(&progress);
         const int stage = maker.getStage();
-        if (!stageStart.count(stage)) stageStart[stage] = Clock::now();
         (void)maker.isFinished();
         if (productionThread)
             if (auto cpu = threadCpuSeconds(productionThread)) productionCpu = *cpu;
+        if (!stageStart.count(stage)) {
+            stageStart[stage] = Clock::now();
+            stageCpu[stage] = productionCpu;
+        }
     });
     poll.start(kPollMs);
     QCoreApplication::exec();
@@ -390,8 +393,14 @@ int production(const QString& work, const QString& iso, const QString& frames, c
         const auto end = stageStart.count(to) ? stageStart[to] : Clock::now();
         return std::chrono::duration<double>(end - stageStart[from]).count();
     };
+    const auto cpuBetween = [&](int from, int to) {
+        if (!stageCpu.count(from)) return 0.0;
+        return (stageCpu.count(to) ? stageCpu[to] : productionCpu) - stageCpu[from];
+    };
     figure("stage_menu", stageSeconds(DVDMaker::kStageMenu, DVDMaker::kStageTitles));
     figure("stage_titles", stageSeconds(DVDMaker::kStageTitles, DVDMaker::kStageStructure));
+    figure("menu_thread_cpu", cpuBetween(DVDMaker::kStageMenu, DVDMaker::kStageTitles));
+    figure("titles_thread_cpu", cpuBetween(DVDMaker::kStageTitles, DVDMaker::kStageStructure));
     figure("title_commands", double(titles.size()));
     return 0;
 }
@@ -442,9 +451,12 @@ int menu(const QString& work, const QString& mode, const QString& frames, const 
 
     takeCommands();
     const QString output = work + "/MENU.VOB";
+    rusage threadBefore{}, threadAfter{};
+    getrusage(RUSAGE_THREAD, &threadBefore);
     const auto start = Clock::now();
-    const bool ok = maker.makeMovie(output, project);
+    const bool ok = maker.makeMovie(output, project); // on this thread, as on the production's
     const double wall = secondsSince(start);
+    getrusage(RUSAGE_THREAD, &threadAfter);
     if (!ok) die("the menu run failed");
 
     if (mode == "real") {
@@ -473,6 +485,9 @@ int menu(const QString& work, const QString& mode, const QString& frames, const 
     figure("wall", wall);
     figure("frames", double(composed));
     figure("frames_per_second", double(composed) / wall);
+    figure("thread_cpu", seconds(threadAfter.ru_utime) + seconds(threadAfter.ru_stime) -
+                             seconds(threadBefore.ru_utime) - seconds(threadBefore.ru_stime));
+    figure("thread_user", seconds(threadAfter.ru_utime) - seconds(threadBefore.ru_utime));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +71,8 @@ ChildProcess::~ChildProcess() {
 void ChildProcess::closePipes() {
     if (outFd >= 0) close(outFd);
     if (errFd >= 0) close(errFd);
-    outFd = errFd = -1;
+    if (exitFd >= 0) close(exitFd);
+    outFd = errFd = exitFd = -1;
 }
 
 void ChildProcess::setSpawnLog(SpawnLog log) {
@@ -202,6 +204,7 @@ ChildProcess::Exit ChildProcess::run(const std::atomic<bool>& stop,
             pid_t done = waitpid(pid, &status, WNOHANG);
             if (done == pid) {
                 pid = -1;
+                closePipes();
                 result.exited = WIFEXITED(status);
                 result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
                 result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -211,7 +214,10 @@ ChildProcess::Exit ChildProcess::run(const std::atomic<bool>& stop,
                 pid = -1;
                 return result;
             }
-            poll(nullptr, 0, kPollMs);
+            // A child that closed its output is ending: wake as soon as it has, not a poll later.
+            if (exitFd < 0) exitFd = int(syscall(SYS_pidfd_open, pid, 0));
+            pollfd exitEntry{exitFd, POLLIN, 0};
+            poll(&exitEntry, exitFd >= 0 ? 1 : 0, kPollMs);
             continue;
         }
         int ready = poll(fds, static_cast<nfds_t>(count), kPollMs);

@@ -60,6 +60,7 @@ private:
     pid_t pid = -1;
     int outFd = -1;
     int errFd = -1;
+    int exitFd = -1; // a pidfd of the child once its output has closed
     std::string outLine;
     std::string errTail;
 };
