@@ -97,6 +97,8 @@ for ((i = 0; i <= RUNS; i++)); do
     drive production production "$WORK/production" "$WORK/production/disc.iso" "$FRAMES" "${MOVIES[@]}"
     timed bare_titles "$WORK/production/bare-titles.sh"
     timed bare_menu "$WORK/production/bare-menu-encoder.sh"
+    timed bare_decoders "$WORK/production/bare-menu-decoders.sh"
+    timed bare_decoders_side "$WORK/production/bare-menu-decoders-side-by-side.sh"
     timed bare_mkisofs "$WORK/production/bare-mkisofs.sh"
     drive compose menu "$WORK/menu" compose "$FRAMES" "${MOVIES[@]}"
     drive stage2 menu "$WORK/menu" real "$FRAMES" "${MOVIES[@]}"
@@ -110,6 +112,8 @@ median() { sort -g "$RESULTS/$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) /
 peak() { sort -g "$RESULTS/$1" | tail -1; }
 
 P=$(median production.wall)
+D=$(median bare_decoders.wall)
+DS=$(median bare_decoders_side.wall)
 T=$(median bare_titles.wall)
 M=$(median bare_menu.wall)
 W=$(median production.dvd_write)
@@ -120,25 +124,33 @@ S=$(median stage2.wall)
 E=$(median bare_encoder.wall)
 
 echo "Production benchmark: $(nproc) cores, median of $RUNS runs, ${seconds} s movies (2 x 1920x1080, 1 x 640x480 4:3)"
-awk -v p="$P" -v t="$T" -v m="$M" -v w="$W" -v i="$I" -v c="$C" \
+awk -v p="$P" -v t="$T" -v m="$M" -v w="$W" -v i="$I" -v c="$C" -v d="$D" -v ds="$DS" \
+    -v mc="$(median production.menu_thread_cpu)" -v tc="$(median production.titles_thread_cpu)" \
     -v sp="$(peak production.self_peak_mb)" -v cp="$(peak production.children_peak_mb)" \
     -v sm="$(median production.stage_menu)" -v st="$(median production.stage_titles)" \
     -v iw="$(median production.iso_write)" -v pc="$(median production.process_cpu)" \
     -v f="$F" -v fr="$(median compose.frames)" -v s="$S" -v e="$E" -v tp="$(peak bare_titles.peak_kb)" '
 BEGIN {
-    sum = t + m + w + i
+    # All the command lines the converters ran, one after another, as the issue of this benchmark
+    # counts them; and the stricter sum, with the menu thumbnail decoders only as long as they take
+    # side by side (as they run in the production) beside the encoder.
+    sum = t + d + m + w + i
+    menu = (ds > m ? ds : m)
+    strict = t + menu + w + i
     printf "(a) production to ISO       %8.2f s   peak RSS ours %.0f MB, children %.0f MB (bare titles %.0f MB)\n", p, sp, cp, tp / 1024
     printf "    stages seen by the poll: menu %.2f s, titles %.2f s; ISO write %.2f s\n", sm, st, iw
     printf "    bare ffmpeg titles      %8.2f s\n", t
+    printf "    bare menu decoders      %8.2f s   one after another; %.2f s side by side\n", d, ds
     printf "    bare menu encoder       %8.2f s   (fed the composed frames from a file)\n", m
     printf "    DVD write (VIDEO_TS)    %8.2f s\n", w
     printf "    bare mkisofs            %8.2f s\n", i
-    printf "    sum of the parts        %8.2f s\n", sum
-    printf "    ratio production / sum  %8.3f     overhead %.1f%% of wall (target <= 3%%)\n", (sum > 0 ? p / sum : 0), (p > 0 ? (p - sum) / p * 100 : 0)
+    printf "    sum of the parts        %8.2f s   ratio production / sum %.3f, overhead %.1f%% of wall\n", sum, (sum > 0 ? p / sum : 0), (p > 0 ? (p - sum) / p * 100 : 0)
+    printf "    strict sum              %8.2f s   ratio production / sum %.3f, overhead %.1f%% of wall (target <= 3%%)\n", strict, (strict > 0 ? p / strict : 0), (p > 0 ? (p - strict) / p * 100 : 0)
     printf "(b) menu composition        %8.0f frames/s (%d frames, sink for the encoder; target >= 300)\n", f, fr
     printf "    stage 2, real encoder   %8.2f s\n", s
-    printf "    bare encoder, from file %8.2f s\n", e
-    printf "    ratio stage 2 / bare    %8.3f     (target <= 1.10)\n", (e > 0 ? s / e : 0)
+    printf "    bare encoder, from file %8.2f s   ratio stage 2 / bare %.3f (target <= 1.10)\n", e, (e > 0 ? s / e : 0)
+    printf "    bare decoders and encoder, the longer  %.2f s   ratio stage 2 / that %.3f\n", menu, (menu > 0 ? s / menu : 0)
     printf "(c) production thread CPU   %8.3f s   %.2f%% of wall (target < 1%%); whole process %.2f s\n", c, (p > 0 ? c / p * 100 : 0), pc
+    printf "    of it in the menu stage (composition) %.3f s, in the titles stage (waiting) %.3f s = %.3f%% of that stage\n", mc, tc, (st > 0 ? tc / st * 100 : 0)
 }'
 rm -rf "$WORK/production" "$WORK/menu/feeds" "$FRAMES"

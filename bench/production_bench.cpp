@@ -149,9 +149,9 @@ void replaceInput(QStringList& words, const QString& path) {
     if (at >= 0 && at + 1 < words.size()) words[at + 1] = fileURL(path);
 }
 
-// A script that runs the lines one after another, stopping at the first failure; ffmpeg's
-// progress lines and messages go nowhere.
-void writeScript(const QString& path, const std::vector<QStringList>& lines) {
+// A script that runs the lines one after another, stopping at the first failure, or all at once
+// (side by side) and waits for each; ffmpeg's progress lines and messages go nowhere.
+void writeScript(const QString& path, const std::vector<QStringList>& lines, bool sideBySide = false) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) die("cannot write " + path);
     QTextStream out(&file);
@@ -160,8 +160,11 @@ void writeScript(const QString& path, const std::vector<QStringList>& lines) {
         std::vector<std::string> argv;
         for (const QString& w : words)
             argv.push_back(w.toStdString());
-        out << shellCommandLine(argv) << " >/dev/null 2>&1\n";
+        out << shellCommandLine(argv) << " >/dev/null 2>&1" << (sideBySide ? " &\n" : "\n");
     }
+    if (sideBySide)
+        for (size_t i = 0; i < lines.size(); ++i)
+            out << "wait -n\n";
 }
 
 // ---- Time on the CPU of one thread of this process ----
@@ -358,7 +361,7 @@ int production(const QString& work, const QString& iso, const QString& frames, c
 
     // The same ffmpeg work bare: the title conversions into files of their own, and the menu
     // encoder fed from FRAMES, the frames a menu run composed (production_bench menu capture).
-    std::vector<QStringList> titles, menuEncoder;
+    std::vector<QStringList> titles, menuEncoder, menuDecoders;
     int titleNumber = 0;
     for (const QString& line : takeCommands()) {
         QStringList words = shellWords(line);
@@ -372,8 +375,14 @@ int production(const QString& work, const QString& iso, const QString& frames, c
             replaceInput(words, frames);
             words.back() = fileURL(bare + "/MENU.VOB");
             menuEncoder.push_back(words);
+        } else if (QFileInfo(output).fileName().startsWith("dvdmovie-")) {
+            // The menu's thumbnail streams: decoded whole, the frames dropped.
+            words.back() = fileURL("/dev/null");
+            menuDecoders.push_back(words);
         }
     }
+    writeScript(work + "/bare-menu-decoders.sh", menuDecoders);
+    writeScript(work + "/bare-menu-decoders-side-by-side.sh", menuDecoders, true);
     writeScript(work + "/bare-titles.sh", titles);
     writeScript(work + "/bare-menu-encoder.sh", menuEncoder);
     writeScript(work + "/bare-mkisofs.sh", {{"mkisofs", "-dvd-video", "-V", times->volume, "-o",
