@@ -99,10 +99,25 @@ for ((i = 0; i <= RUNS; i++)); do
     timed bare_menu "$WORK/production/bare-menu-encoder.sh"
     timed bare_decoders "$WORK/production/bare-menu-decoders.sh"
     timed bare_decoders_side "$WORK/production/bare-menu-decoders-side-by-side.sh"
+    timed bare_menu_side "$WORK/production/bare-menu-side-by-side.sh"
     timed bare_mkisofs "$WORK/production/bare-mkisofs.sh"
     drive compose menu "$WORK/menu" compose "$FRAMES" "${MOVIES[@]}"
     drive stage2 menu "$WORK/menu" real "$FRAMES" "${MOVIES[@]}"
     timed bare_encoder "$WORK/menu/bare-encoder.sh"
+    # The ratios of this run, from its own figures: the machine's load changes between runs.
+    [ $i -gt 0 ] && awk -v r="$RESULTS" '
+        function last(name,   line, value) { while ((getline line < (r "/" name)) > 0) value = line; close(r "/" name); return value }
+        BEGIN {
+            p = last("production.wall"); t = last("bare_titles.wall"); w = last("production.dvd_write")
+            i = last("bare_mkisofs.wall"); all = t + last("bare_decoders.wall") + last("bare_menu.wall") + w + i
+            strict = t + last("bare_menu_side.wall") + w + i
+            s = last("stage2.wall")
+            print p / all >> (r "/run.ratio_all"); print (p - all) / p * 100 >> (r "/run.overhead_all")
+            print p / strict >> (r "/run.ratio_strict"); print (p - strict) / p * 100 >> (r "/run.overhead_strict")
+            print s / last("bare_encoder.wall") >> (r "/run.ratio_encoder")
+            print s / last("bare_menu_side.wall") >> (r "/run.ratio_menu_side")
+            print last("production.production_thread_cpu") / p * 100 >> (r "/run.thread_cpu_percent")
+        }'
     if [ $i -eq 0 ]; then RESULTS="$saved"; fi
     [ $SMOKE -eq 0 ] && echo "run $i done" >&2
 done
@@ -111,46 +126,30 @@ done
 median() { sort -g "$RESULTS/$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 peak() { sort -g "$RESULTS/$1" | tail -1; }
 
-P=$(median production.wall)
-D=$(median bare_decoders.wall)
-DS=$(median bare_decoders_side.wall)
-T=$(median bare_titles.wall)
-M=$(median bare_menu.wall)
-W=$(median production.dvd_write)
-I=$(median bare_mkisofs.wall)
-C=$(median production.production_thread_cpu)
-F=$(median compose.frames_per_second)
-S=$(median stage2.wall)
-E=$(median bare_encoder.wall)
-
+f() { printf "%.${2:-2}f" "$(median "$1")"; }
 echo "Production benchmark: $(nproc) cores, median of $RUNS runs, ${seconds} s movies (2 x 1920x1080, 1 x 640x480 4:3)"
-awk -v p="$P" -v t="$T" -v m="$M" -v w="$W" -v i="$I" -v c="$C" -v d="$D" -v ds="$DS" \
-    -v mc="$(median production.menu_thread_cpu)" -v tc="$(median production.titles_thread_cpu)" \
-    -v sp="$(peak production.self_peak_mb)" -v cp="$(peak production.children_peak_mb)" \
-    -v sm="$(median production.stage_menu)" -v st="$(median production.stage_titles)" \
-    -v iw="$(median production.iso_write)" -v pc="$(median production.process_cpu)" \
-    -v f="$F" -v fr="$(median compose.frames)" -v s="$S" -v e="$E" -v tp="$(peak bare_titles.peak_kb)" '
-BEGIN {
-    # All the command lines the converters ran, one after another, as the issue of this benchmark
-    # counts them; and the stricter sum, with the menu thumbnail decoders only as long as they take
-    # side by side (as they run in the production) beside the encoder.
-    sum = t + d + m + w + i
-    menu = (ds > m ? ds : m)
-    strict = t + menu + w + i
-    printf "(a) production to ISO       %8.2f s   peak RSS ours %.0f MB, children %.0f MB (bare titles %.0f MB)\n", p, sp, cp, tp / 1024
-    printf "    stages seen by the poll: menu %.2f s, titles %.2f s; ISO write %.2f s\n", sm, st, iw
-    printf "    bare ffmpeg titles      %8.2f s\n", t
-    printf "    bare menu decoders      %8.2f s   one after another; %.2f s side by side\n", d, ds
-    printf "    bare menu encoder       %8.2f s   (fed the composed frames from a file)\n", m
-    printf "    DVD write (VIDEO_TS)    %8.2f s\n", w
-    printf "    bare mkisofs            %8.2f s\n", i
-    printf "    sum of the parts        %8.2f s   ratio production / sum %.3f, overhead %.1f%% of wall\n", sum, (sum > 0 ? p / sum : 0), (p > 0 ? (p - sum) / p * 100 : 0)
-    printf "    strict sum              %8.2f s   ratio production / sum %.3f, overhead %.1f%% of wall (target <= 3%%)\n", strict, (strict > 0 ? p / strict : 0), (p > 0 ? (p - strict) / p * 100 : 0)
-    printf "(b) menu composition        %8.0f frames/s (%d frames, sink for the encoder; target >= 300)\n", f, fr
-    printf "    stage 2, real encoder   %8.2f s\n", s
-    printf "    bare encoder, from file %8.2f s   ratio stage 2 / bare %.3f (target <= 1.10)\n", e, (e > 0 ? s / e : 0)
-    printf "    bare decoders and encoder, the longer  %.2f s   ratio stage 2 / that %.3f\n", menu, (menu > 0 ? s / menu : 0)
-    printf "(c) production thread CPU   %8.3f s   %.2f%% of wall (target < 1%%); whole process %.2f s\n", c, (p > 0 ? c / p * 100 : 0), pc
-    printf "    of it in the menu stage (composition) %.3f s, in the titles stage (waiting) %.3f s = %.3f%% of that stage\n", mc, tc, (st > 0 ? tc / st * 100 : 0)
-}'
+echo "(a) production to ISO       $(f production.wall) s   peak RSS ours $(printf %.0f "$(peak production.self_peak_mb)") MB," \
+    "largest child $(printf %.0f "$(peak production.children_peak_mb)") MB (bare titles $(( $(peak bare_titles.peak_kb) / 1024 )) MB)"
+echo "    stages seen by the poll: menu $(f production.stage_menu) s, titles $(f production.stage_titles) s;" \
+    "DVD write $(f production.dvd_write) s, ISO write $(f production.iso_write) s"
+echo "    bare ffmpeg titles      $(f bare_titles.wall) s   one after another"
+echo "    bare menu decoders      $(f bare_decoders.wall) s   one after another; $(f bare_decoders_side.wall) s side by side"
+echo "    bare menu encoder       $(f bare_menu.wall) s   fed the composed frames from a file"
+echo "    bare menu, all at once  $(f bare_menu_side.wall) s   decoders and encoder side by side, as in the production"
+echo "    DVD write (VIDEO_TS)    $(f production.dvd_write) s   (inside the production)"
+echo "    bare mkisofs            $(f bare_mkisofs.wall) s"
+echo "    production / every command line one after another + DVD write + mkisofs:" \
+    "$(f run.ratio_all 3), overhead $(f run.overhead_all 1)% of wall"
+echo "    production / (titles + menu all at once + DVD write + mkisofs):" \
+    "$(f run.ratio_strict 3), overhead $(f run.overhead_strict 1)% of wall (target <= 3%)"
+echo "(b) menu composition        $(f compose.frames_per_second 0) frames/s ($(f compose.frames 0) frames at 720x480," \
+    "thumbnails from files, encoder a sink; target >= 300)"
+echo "    stage 2, real encoder   $(f stage2.wall) s"
+echo "    bare encoder, from file $(f bare_encoder.wall) s   stage 2 / bare encoder $(f run.ratio_encoder 3) (target <= 1.10)"
+echo "    stage 2 / bare menu all at once $(f run.ratio_menu_side 3)"
+echo "(c) production thread CPU   $(f production.production_thread_cpu 3) s   $(f run.thread_cpu_percent 2)% of wall (target < 1%);" \
+    "whole process $(f production.process_cpu) s"
+echo "    menu stage (composing) $(f production.menu_thread_cpu 3) s; titles stage (waiting on ffmpeg)" \
+    "$(f production.titles_thread_cpu 3) s of $(f production.stage_titles) s"
+echo "(ratios and percentages are medians of each run's own; the rest medians of the figures)"
 rm -rf "$WORK/production" "$WORK/menu/feeds" "$FRAMES"

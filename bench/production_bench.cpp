@@ -383,6 +383,10 @@ int production(const QString& work, const QString& iso, const QString& frames, c
     }
     writeScript(work + "/bare-menu-decoders.sh", menuDecoders);
     writeScript(work + "/bare-menu-decoders-side-by-side.sh", menuDecoders, true);
+    // The menu stage's processes as the production runs them, all at once, but each through files.
+    std::vector<QStringList> menuStage = menuDecoders;
+    menuStage.insert(menuStage.end(), menuEncoder.begin(), menuEncoder.end());
+    writeScript(work + "/bare-menu-side-by-side.sh", menuStage, true);
     writeScript(work + "/bare-titles.sh", titles);
     writeScript(work + "/bare-menu-encoder.sh", menuEncoder);
     writeScript(work + "/bare-mkisofs.sh", {{"mkisofs", "-dvd-video", "-V", times->volume, "-o",
