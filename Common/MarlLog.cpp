@@ -1,8 +1,10 @@
 #include "MarlLog.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <QStringList>
 
 #include "ApplicationName.h"
+#include "ConverterInterface.h"
 
 namespace {
 
@@ -42,6 +45,34 @@ void messageHandler(QtMsgType, const QMessageLogContext&, const QString& message
 
 void installLogHandler() {
     qInstallMessageHandler(messageHandler);
+    ConverterInterface::setCommandLog([](const std::vector<std::string>& argv) {
+        appLog(kToolCommandLog, shellCommandLine(argv).toUtf8().constData());
+    });
+}
+
+QString shellCommandLine(const std::vector<std::string>& argv) {
+    static constexpr std::string_view kPlain = "%+,-./:=@_";
+    QByteArray line;
+    for (const std::string& argument : argv) {
+        if (!line.isEmpty()) line += ' ';
+        const bool plain = !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   kPlain.find(c) != std::string_view::npos;
+        });
+        if (plain) {
+            line += QByteArray::fromStdString(argument);
+            continue;
+        }
+        line += '\'';
+        for (char c : argument) {
+            if (c == '\'')
+                line += "'\\''";
+            else
+                line += c;
+        }
+        line += '\'';
+    }
+    return QString::fromUtf8(line);
 }
 
 void appLog(const QString& line) {

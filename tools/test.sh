@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test; then runs the framework's tests once more
 # under AddressSanitizer and UndefinedBehaviorSanitizer, since the framework parses outside bytes.
-# The framework benchmark runs once on tiny inputs first: it must keep working, its figures mean
-# nothing here.
+# The framework and production benchmarks run once on tiny inputs first: they must keep working,
+# their figures mean nothing here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh build
 bash bench/run.sh --smoke
+bash bench/production.sh --smoke
 
 (cd build && ctest --output-on-failure -j "$(nproc)")
 

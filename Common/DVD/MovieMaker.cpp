@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -67,6 +68,19 @@ bool makePipe(const QString& path) {
 bool nonEmptyFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
+}
+
+// Lets a pipe hold at least `bytes` (the kernel rounds up to whole pages), so that a frame goes
+// in with one write and comes out with one read instead of in pieces of the default 64 KiB. Past
+// the limit an unprivileged process may set, the pipe gets that limit; one that cannot grow keeps
+// its size.
+void holdBytes(int fd, size_t bytes) {
+    if (fd < 0 || bytes == 0 || bytes > size_t(std::numeric_limits<int>::max())) return;
+    if (fcntl(fd, F_SETPIPE_SZ, int(bytes)) >= 0 || errno != EPERM) return;
+    QFile limitFile(QStringLiteral("/proc/sys/fs/pipe-max-size"));
+    if (!limitFile.open(QIODevice::ReadOnly)) return;
+    const int limit = limitFile.readAll().trimmed().toInt();
+    if (limit > 0 && size_t(limit) < bytes) fcntl(fd, F_SETPIPE_SZ, limit);
 }
 
 int elapsedMs(Clock::time_point since) {
@@ -370,13 +384,18 @@ std::vector<uint8_t> MovieMaker::createBaseData(const QImage& image) {
     return bytes;
 }
 
-void MovieMaker::pasteThumbnail(std::vector<uint8_t>& frame, const Size& frameSize, const uint8_t* thumb,
-                                size_t thumbBytes, size_t rowBytes, const Rect& r) {
+namespace {
+
+// Calls copyRow(frame offset, thumbnail offset, bytes) for each part of a thumbnail row that
+// pasteThumbnail puts into the frame: rows 0 .. h - 2, clipped to the frame and the thumbnail bytes.
+template <typename CopyRow>
+void forEachPastedRow(size_t frameBytes, const Size& frameSize, size_t thumbBytes, size_t rowBytes,
+                      const Rect& r, CopyRow copyRow) {
     const long width = long(truncate32(frameSize.width));
     const long height = long(truncate32(frameSize.height));
     if (!(r.height - 1.0 > 0) || rowBytes == 0 || width <= 0 || height <= 0) return;
     const size_t frameRowBytes = size_t(width) * 3;
-    if (frame.size() < frameRowBytes * size_t(height)) return;
+    if (frameBytes < frameRowBytes * size_t(height)) return;
     const long top = long(truncate32(frameSize.height - (r.y + r.height)));
     const long left = long(truncate32(r.x)) * 3; // byte of the row the thumbnail starts at
     // The part of each thumbnail row that lands inside the frame row.
@@ -388,9 +407,24 @@ void MovieMaker::pasteThumbnail(std::vector<uint8_t>& frame, const Size& frameSi
         if (size_t(k + 1) * rowBytes > thumbBytes) break;
         if (row < 0) continue;
         if (row >= height) break;
-        std::memcpy(frame.data() + size_t(row) * frameRowBytes + size_t(left + from),
-                    thumb + size_t(k) * rowBytes + size_t(from), size_t(to - from));
+        copyRow(size_t(row) * frameRowBytes + size_t(left + from), size_t(k) * rowBytes + size_t(from),
+                size_t(to - from));
     }
+}
+
+// Whether two thumbnail rectangles share any pixel.
+bool overlapping(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+} // namespace
+
+void MovieMaker::pasteThumbnail(std::vector<uint8_t>& frame, const Size& frameSize, const uint8_t* thumb,
+                                size_t thumbBytes, size_t rowBytes, const Rect& r) {
+    forEachPastedRow(frame.size(), frameSize, thumbBytes, rowBytes, r,
+                     [&](size_t at, size_t thumbAt, size_t bytes) {
+                         std::memcpy(frame.data() + at, thumb + thumbAt, bytes);
+                     });
 }
 
 ConverterInterface* MovieMaker::addMovieConverter() {
@@ -611,6 +645,29 @@ MovieMaker::LoopOutcome MovieMaker::writeMovie(const QString& encoderPipe, const
     std::vector<uint8_t> buffer(frameBytes);
     std::vector<uint8_t> thumb(streams.empty() ? 0 : thumbBytes);
     if (base.size() != frameBytes) return LoopOutcome::EncoderFailed;
+    holdBytes(output.get(), frameBytes);
+    // Two thumbnail frames, so a converter can write its next frame while this one is read.
+    for (ThumbnailStream& stream : streams)
+        holdBytes(stream.pipe.get(), 2 * thumbBytes);
+
+    // Every frame is the base frame with the thumbnails of this frame pasted in order. Outside the
+    // cells the buffer keeps the base frame from one frame to the next, and each paste covers all
+    // its cell covered the frame before; so when no two cells share a pixel, only the cell of a
+    // stream that has stopped needs the base frame back, once, instead of a copy of the whole base
+    // frame for every frame.
+    bool cellsApart = true;
+    for (size_t j = 0; j < streams.size(); ++j)
+        for (size_t k = j + 1; k < streams.size(); ++k)
+            if (overlapping(rects[j], rects[k])) cellsApart = false;
+    std::vector<bool> pasted(streams.size(), false); // the cell shows the stream's last frame
+    const auto restoreCell = [&](size_t j) {
+        forEachPastedRow(frameBytes, menuSize.size(), thumb.size(), rowBytes, rects[j],
+                         [&](size_t at, size_t, size_t bytes) {
+                             std::memcpy(buffer.data() + at, base.data() + at, bytes);
+                         });
+        pasted[j] = false;
+    };
+    std::memcpy(buffer.data(), base.data(), frameBytes);
 
     LoopOutcome outcome = LoopOutcome::Finished;
     for (long f = 0; f < frames; ++f) {
@@ -618,13 +675,17 @@ MovieMaker::LoopOutcome MovieMaker::writeMovie(const QString& encoderPipe, const
             outcome = LoopOutcome::Cancelled;
             break;
         }
-        std::memcpy(buffer.data(), base.data(), frameBytes);
+        if (!cellsApart) std::memcpy(buffer.data(), base.data(), frameBytes);
         for (size_t j = 0; j < streams.size() && !bCancelled; ++j) {
             ThumbnailStream& stream = streams[j];
-            if (!stream.pipe.isOpen() || stream.ended) continue;
             // A short last read leaves the rest of the buffer from the frame before.
-            if (readThumbnail(stream, thumb.data(), thumb.size(), bCancelled) == 0) continue;
+            if (!stream.pipe.isOpen() || stream.ended ||
+                readThumbnail(stream, thumb.data(), thumb.size(), bCancelled) == 0) {
+                if (pasted[j] && cellsApart) restoreCell(j);
+                continue;
+            }
             pasteThumbnail(buffer, menuSize.size(), thumb.data(), thumb.size(), rowBytes, rects[j]);
+            pasted[j] = true;
         }
         if (bCancelled) {
             outcome = LoopOutcome::Cancelled;

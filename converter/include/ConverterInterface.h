@@ -3,6 +3,7 @@
 // given as ffmpeg argument lists.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ public:
     // started).
     std::optional<ConverterError> waitFFMPEG();
     bool isFFMPEGRunning() const;
+
+    // Told of every ffmpeg run of every converter (conversions, stills, encoder runs) as it
+    // starts: the argument vector, program first, exactly as it is run. Process-wide; set it
+    // before any converter starts work. Empty for none.
+    using CommandLog = std::function<void(const std::vector<std::string>& argv)>;
+    static void setCommandLog(CommandLog log);
 
     // Whether a job started with startRead, startThumbnail or startMatch is running or waiting.
     bool isBusy() const;

@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 extern char** environ;
 
@@ -24,6 +26,12 @@ std::vector<std::string> childEnvironment() {
         if (std::strncmp(*entry, "LC_ALL=", 7) != 0) entries.emplace_back(*entry);
     entries.emplace_back(kChildLocale);
     return entries;
+}
+
+std::mutex spawnLogLock;
+ChildProcess::SpawnLog& spawnLog() {
+    static ChildProcess::SpawnLog log;
+    return log;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
@@ -63,7 +71,13 @@ ChildProcess::~ChildProcess() {
 void ChildProcess::closePipes() {
     if (outFd >= 0) close(outFd);
     if (errFd >= 0) close(errFd);
-    outFd = errFd = -1;
+    if (exitFd >= 0) close(exitFd);
+    outFd = errFd = exitFd = -1;
+}
+
+void ChildProcess::setSpawnLog(SpawnLog log) {
+    std::lock_guard guard(spawnLogLock);
+    spawnLog() = std::move(log);
 }
 
 bool ChildProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
@@ -104,6 +118,10 @@ bool ChildProcess::spawn(const std::string& program, const std::vector<std::stri
     std::vector<std::string> argv;
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    {
+        std::lock_guard guard(spawnLogLock);
+        if (spawnLog()) spawnLog()(argv);
+    }
     std::vector<std::string> env = childEnvironment();
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
@@ -186,6 +204,7 @@ ChildProcess::Exit ChildProcess::run(const std::atomic<bool>& stop,
             pid_t done = waitpid(pid, &status, WNOHANG);
             if (done == pid) {
                 pid = -1;
+                closePipes();
                 result.exited = WIFEXITED(status);
                 result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
                 result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -195,7 +214,10 @@ ChildProcess::Exit ChildProcess::run(const std::atomic<bool>& stop,
                 pid = -1;
                 return result;
             }
-            poll(nullptr, 0, kPollMs);
+            // A child that closed its output is ending: wake as soon as it has, not a poll later.
+            if (exitFd < 0) exitFd = int(syscall(SYS_pidfd_open, pid, 0));
+            pollfd exitEntry{exitFd, POLLIN, 0};
+            poll(&exitEntry, exitFd >= 0 ? 1 : 0, kPollMs);
             continue;
         }
         int ready = poll(fds, static_cast<nfds_t>(count), kPollMs);

@@ -34,6 +34,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // Told of every child about to be started: its argument vector, program first. Process-wide;
+    // set it before children are started. Empty for none.
+    using SpawnLog = std::function<void(const std::vector<std::string>& argv)>;
+    static void setSpawnLog(SpawnLog log);
+
     // Starts program (a name looked up on PATH, or a path) with arguments (without argv[0]):
     // standard input /dev/null, no other descriptor of this process, LC_ALL=C, signals at their
     // defaults. False with the reason in error when it cannot be started.
@@ -55,6 +60,7 @@ private:
     pid_t pid = -1;
     int outFd = -1;
     int errFd = -1;
+    int exitFd = -1; // a pidfd of the child once its output has closed
     std::string outLine;
     std::string errTail;
 };

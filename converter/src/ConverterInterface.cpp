@@ -532,6 +532,10 @@ bool ConverterInterface::isFFMPEGRunning() const {
     return d->encoderActive;
 }
 
+void ConverterInterface::setCommandLog(CommandLog log) {
+    ChildProcess::setSpawnLog(std::move(log));
+}
+
 bool ConverterInterface::isBusy() const {
     std::lock_guard<std::mutex> guard(d->lock);
     return d->jobRunning || !d->jobs.empty();

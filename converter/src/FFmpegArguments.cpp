@@ -110,6 +110,10 @@ void dvdTitle(const MediaInfo& info, const ConversionRequest& request, Conversio
         args.push_back("-an");
     }
     addLimit(args, request.limit);
+    // The MPEG-2 encoder on one thread: the decoder and the scaler keep the other cores busy, and
+    // slice threads of a 480- or 576-line picture cost more in hand-overs than they win (a title
+    // converts in about a quarter less time, with a third less CPU).
+    append(args, {"-threads", "1"});
     plan.finalPath = pathIn(request.folder, request.name, ".vob");
     plan.writePath = plan.finalPath + FFmpegArguments::kTemporarySuffix;
     append(args, {"-f", "dvd", "-y", FFmpegArguments::fileURL(plan.writePath)});

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -257,3 +258,30 @@ TEST(ConverterJobs, CancelEndsAnEncoderRunWaitingForItsInput) {
 }
 
 } // namespace
+
+TEST(ConverterJobs, TheCommandLogSeesEveryRunWithItsWholeArgumentVector) {
+    std::string folder = MediaFixtures::newFolder("commandlog");
+    std::mutex seenLock;
+    std::vector<std::vector<std::string>> seen;
+    ConverterInterface::setCommandLog([&](const std::vector<std::string>& argv) {
+        std::lock_guard<std::mutex> guard(seenLock);
+        seen.push_back(argv);
+    });
+    ConverterInterface converter;
+    converter.setFFmpegPath("ffmpeg");
+    ASSERT_TRUE(converter.startFFMPEG(
+        {"-f", "rawvideo", "-s", "2x2", "-i", folder + "/absent.rgb", folder + "/x.vob"}));
+    EXPECT_TRUE(converter.waitFFMPEG().has_value());
+    ConverterInterface::setCommandLog({});
+    ASSERT_TRUE(converter.startFFMPEG(
+        {"-f", "rawvideo", "-s", "2x2", "-i", folder + "/absent.rgb", folder + "/x.vob"}));
+    converter.waitFFMPEG();
+
+    std::lock_guard<std::mutex> guard(seenLock);
+    ASSERT_EQ(seen.size(), 1u) << "nothing is told once the log is taken away";
+    const std::vector<std::string>& argv = seen.front();
+    ASSERT_GE(argv.size(), 3u);
+    EXPECT_EQ(argv.front(), "ffmpeg");
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "file:" + folder + "/absent.rgb"), argv.end());
+    EXPECT_EQ(argv.back(), "file:" + folder + "/x.vob");
+}
