@@ -25,11 +25,9 @@
 #include "MarlSoundtrackPlayer.h"
 #include "MenuTemplateMulti.h"
 #include "NotificationNames.h"
-#include "OptionBackgroundView.h"
 #include "OptionBarView.h"
 #include "OptionButton.h"
 #include "OptionPopupView.h"
-#include "OptionWindow.h"
 #include "PreviewProjectSource.h"
 #include "Settings.h"
 #include "SoundView.h"
@@ -293,12 +291,7 @@ void Document::setSound(const QUrl& url) {
 }
 
 void Document::removeSound() {
-    DVDProject& project = parts.maker->project();
-    project.setMenuAudio(std::nullopt);
-    project.setMenuAudioURL(QUrl());
-    project.setMenuAudioData(std::nullopt);
-    project.setMenuAudioVolume(1.0);
-    setupSoundView();
+    setSound(QUrl());
     markEdited();
 }
 
@@ -645,12 +638,13 @@ bool Document::capacityWarningDue(bool singleLayer, qint64 freeBlocks, double ca
 std::optional<Document::Warning> Document::freeSpaceWarning(quint64 estimate, quint64 freeBytes,
                                                             double seconds) {
     constexpr quint64 kGiB = quint64(1) << 30;
+    const auto gibRoundedUp = [](quint64 bytes) { return bytes / kGiB + (bytes % kGiB ? 1 : 0); };
     const quint64 doubled = estimate * 2; // wraps as unsigned arithmetic does
     if (doubled <= freeBytes) return std::nullopt;
-    const quint64 needed = std::max<quint64>(1, doubled / kGiB + (doubled % kGiB ? 1 : 0));
+    const quint64 needed = std::max<quint64>(1, gibRoundedUp(doubled));
     if (needed > quint64(std::numeric_limits<qint32>::max()))
         return Warning{kVideoSizeError, QString::asprintf(kVideoSizeText, seconds)};
-    const quint64 freeGiB = freeBytes / kGiB + (freeBytes % kGiB ? 1 : 0);
+    const quint64 freeGiB = gibRoundedUp(freeBytes);
     return Warning{kFreeDiskSpace, QString::asprintf(kFreeDiskSpaceText, int(freeGiB), int(needed))};
 }
 
@@ -703,19 +697,12 @@ void Document::checkProgress() {
 }
 
 void Document::showViewStatus(bool show) {
-    if (show) {
-        bDisabled = true;
-        if (parts.browser) parts.browser->setEnabled(false);
-        if (parts.canvas) parts.canvas->setEnabled(false);
-        viewStatus->setDone(false);
-        if (statusHost) statusHost(viewStatus);
-    } else {
-        endBurn();
-        bDisabled = false;
-        if (parts.browser) parts.browser->setEnabled(true);
-        if (parts.canvas) parts.canvas->setEnabled(true);
-        if (statusHost) statusHost(nullptr);
-    }
+    if (!show) endBurn();
+    bDisabled = show;
+    if (parts.browser) parts.browser->setEnabled(!show);
+    if (parts.canvas) parts.canvas->setEnabled(!show);
+    if (show) viewStatus->setDone(false);
+    if (statusHost) statusHost(show ? viewStatus.data() : nullptr);
     updateButtons();
 }
 

@@ -47,6 +47,8 @@
 #include "NotificationNames.h"
 #include "Settings.h"
 
+#include "../Common/tests/TestApplication.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -189,12 +191,7 @@ std::set<long> threadIds() {
 // ---- Setting up the application in the run's folder ----
 
 void isolate(const QString& work) {
-    QDir().mkpath(work + "/runtime");
-    QFile::setPermissions(work + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("XDG_DATA_HOME", QFile::encodeName(work + "/data").constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(work + "/config").constData(), 1);
-    setenv("XDG_CACHE_HOME", QFile::encodeName(work + "/cache").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", QFile::encodeName(work + "/runtime").constData(), 1);
+    test::isolateUserFolders(work);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 

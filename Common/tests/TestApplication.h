@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
@@ -23,18 +24,22 @@ inline QString processFolder() {
     return folder.path();
 }
 
-// The support folder, settings and caches of the application go into the process folder, never into
-// the user's home.
+// The support folder, settings, caches and runtime files of the application go under `root`, never
+// into the user's home.
+inline void isolateUserFolders(const QString& root) {
+    const QByteArray folder = QFile::encodeName(root);
+    setenv("XDG_DATA_HOME", (folder + "/data").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder + "/runtime").constData(), 1);
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The same in the process folder, once.
 inline void isolateUserFolders() {
     static const bool done = [] {
-        const QByteArray root = QFile::encodeName(processFolder());
-        setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-        setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-        setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
-        QDir().mkpath(processFolder() + "/runtime");
-        QFile::setPermissions(processFolder() + "/runtime",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        isolateUserFolders(processFolder());
         return true;
     }();
     (void)done;

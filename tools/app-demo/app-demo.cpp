@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -44,6 +43,7 @@
 
 // The burner fake of the tests: drives and media as the demo sets them.
 #include "../../Common/tests/FakeBurnerService.h"
+#include "../../Common/tests/TestApplication.h"
 
 namespace {
 
@@ -70,19 +70,14 @@ void insertBlankDvd(test::FakeBurnerService& burners) {
     burners.setDrives({test::FakeBurnerService::drive(kDriveAddress)});
 }
 
-// Settings, support folder, caches and runtime files under `root`; the Movies folder is `movies` and the
-// Music folder an empty one, so the browser pane shows the demo's movies and no library of the user's.
-void isolateUserFolders(const QString& root, const QString& movies) {
-    const auto set = [&](const char* name, const QString& folder) {
-        QDir().mkpath(folder);
-        setenv(name, QFile::encodeName(folder).constData(), 1);
-    };
-    set("XDG_DATA_HOME", root + "/data");
-    set("XDG_CONFIG_HOME", root + "/config");
-    set("XDG_CACHE_HOME", root + "/cache");
-    set("XDG_RUNTIME_DIR", root + "/runtime");
-    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+// The tests' isolation (settings, support folder, caches and runtime files in a temporary folder),
+// with the Movies folder `movies` and an empty Music folder, so the browser pane shows the demo's
+// movies and no library of the user's.
+void isolateUserFolders(const QString& movies) {
+    test::isolateUserFolders();
+    const QString root = test::processFolder();
     QDir().mkpath(root + "/Music");
+    QDir().mkpath(root + "/config");
     QFile dirs(root + "/config/user-dirs.dirs");
     if (dirs.open(QIODevice::WriteOnly))
         dirs.write(
@@ -95,15 +90,8 @@ void settle(int ms = kSettleMs) {
     loop.exec();
 }
 
-// Runs the main loop until `done` holds; false when it still does not after `limitMs`.
 bool waitUntil(const std::function<bool()>& done, int limitMs = kStepLimitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        settle(50);
-    }
-    return true;
+    return test::processEventsUntil(done, limitMs);
 }
 
 void showMoviesLibrary(MediaBrowserView& browser) {
@@ -279,12 +267,7 @@ int main(int argc, char** argv) {
     QStringList movies;
     for (int i = 1; i < argc; ++i)
         movies << QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath();
-    QTemporaryDir home(QDir::tempPath() + "/app-demo-XXXXXX");
-    if (!home.isValid()) {
-        std::fprintf(stderr, "app-demo: no temporary folder\n");
-        return 1;
-    }
-    isolateUserFolders(home.path(), QFileInfo(movies.first()).absolutePath());
+    isolateUserFolders(QFileInfo(movies.first()).absolutePath());
     installLogHandler();
 
     QCoreApplication::setApplicationName(kApplicationName);

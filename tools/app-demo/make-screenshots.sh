@@ -14,19 +14,7 @@ mkdir -p "$OUT"
 
 MOVIES="$(mktemp -d)/Movies"
 trap 'rm -rf "$(dirname "$MOVIES")"' EXIT
-mkdir -p "$MOVIES"
-# clip <lavfi video source> <tone Hz> <file> [output options...]
-clip() {
-    local source="$1" tone="$2" file="$3"
-    shift 3
-    ffmpeg -nostdin -loglevel error -f lavfi -i "$source" -f lavfi -i "sine=frequency=$tone:sample_rate=48000" \
-        -t 3 "$@" -y "$file"
-}
-clip "testsrc=size=640x360:rate=30000/1001" 440 "$MOVIES/Test Card.mp4" \
-    -c:v libx264 -pix_fmt yuv420p -c:a aac
-clip "testsrc2=size=640x360:rate=30000/1001" 660 "$MOVIES/Moving Pattern.mp4" \
-    -c:v libx264 -pix_fmt yuv420p -c:a aac
-clip "smptebars=size=720x480:rate=30000/1001" 880 "$MOVIES/Colour Bars.mpg" -target ntsc-dvd
+bash tools/sample-clips.sh "$MOVIES"
 
 # A step that never ends stops the demo (it has a watchdog of its own too).
 SCREEN_SIZE=1400x900 bash tools/screenshot.sh "$OUT" timeout 300 "$BUILD/app/app-demo" \

@@ -10,12 +10,9 @@ cd "$(dirname "$0")/../.."
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
-ff() { ffmpeg -v error -nostdin -y "$@"; }
-ff -f lavfi -i "testsrc=size=640x360:rate=25" -f lavfi -i "sine=frequency=440" -t 3 -c:v libx264 -pix_fmt yuv420p -c:a aac "$WORK/Beach Day.mp4"
-ff -f lavfi -i "testsrc2=size=640x360:rate=25" -f lavfi -i "sine=frequency=330" -t 3 -c:v libx264 -pix_fmt yuv420p -c:a aac "$WORK/Birthday.mp4"
-ff -f lavfi -i "smptebars=size=640x480:rate=25" -f lavfi -i "sine=frequency=550" -t 3 -c:v libx264 -pix_fmt yuv420p -c:a aac "$WORK/Old Tapes.mp4"
+bash tools/sample-clips.sh "$WORK"
 "$BUILD/app/make-sample-project" "$WORK/Summer.tavlo" "Summer 2026" \
-    "$WORK/Beach Day.mp4" "$WORK/Birthday.mp4" "$WORK/Old Tapes.mp4"
+    "$WORK/Test Card.mp4" "$WORK/Moving Pattern.mp4" "$WORK/Colour Bars.mpg"
 
 # A home of its own: the run leaves the user's settings and support folder alone.
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
